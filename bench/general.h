@@ -1,0 +1,42 @@
+// The instrument shell: panel handles, hidden flags and task handles shared by every instrument, the main
+// panel's controls, and the launch and quit callbacks.
+#pragma once
+
+#include "ui/userint.h"
+
+// Main panel "general.uir", panel 1.
+constexpr int GENERAL_GENERATOR = 3;
+constexpr int GENERAL_MA = 4;
+constexpr int GENERAL_MIA = 5;
+constexpr int GENERAL_OSCILOSCOP = 6;
+constexpr int GENERAL_ANALIZOR = 7;
+constexpr int GENERAL_MFMP = 8;
+
+// Panel handles: 0 until loaded, negative after a failed load.
+extern int bench;
+extern int generator;
+extern int analizor;
+extern int osciloscop;
+extern int ma;
+extern int mfmp;
+extern int mia;
+
+// 1 while a loaded panel is hidden by its close command.
+extern int panelGeneratorIsHided;
+extern int panelAnalizorIsHided;
+extern int panelOsciloscopIsHided;
+extern int panelMAIsHided;
+extern int panelMFMPIsHided;
+extern int panelMIAIsHided;
+
+// Task handles of the continuous output and of the recording (the latter never set, so always 0).
+extern int IDTaskGenerare;
+extern int IDTaskAchizitie;
+
+BENCH_CALLBACK CallGen(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallSpec(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallOsc(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallMA(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallMFMP(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallMIA(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallQUIT(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

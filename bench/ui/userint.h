@@ -1,0 +1,59 @@
+// The user-interface run-time the instruments call: panels loaded from Qt Designer files, their controls,
+// graphs and timers, and the (nested) event loops. Implemented over Qt 5 Widgets, QtUiTools and Qwt.
+#pragma once
+
+// Every callback named in a panel file has this form and C linkage, so it is found by its name.
+typedef int (*CtrlCallbackPtr)(int panel, int control, int event, void *callbackData, int eventData1,
+                               int eventData2);
+#define BENCH_CALLBACK extern "C" __attribute__((visibility("default"))) int
+
+// Events passed to callbacks.
+constexpr int EVENT_COMMIT = 1;
+constexpr int EVENT_TIMER_TICK = 15;
+
+// Control attributes.
+constexpr int ATTR_DIMMED = 500;
+constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
+
+// Plot data types and colours.
+constexpr int VAL_DOUBLE = 4;
+constexpr int VAL_RED = 0xFF0000;
+constexpr int VAL_GREEN = 0x00FF00;
+constexpr int VAL_YELLOW = 0xFFFF00;
+
+// Starts the run-time from the program's argument vector (null-terminated, as main receives it).
+// Returns 0 when no display can be opened, after one line on stderr; 1 otherwise.
+int InitUIRunTimeEx(void *instance, char *argv[], void *reserved);
+
+// Loads panel `panelId` (always 1) of a panel file found in the program's panel folder.
+// Returns a positive handle, or a negative code after one line on stderr.
+int LoadPanel(int parentPanel, const char *fileName, int panelId);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+
+// Runs an event loop until QuitUserInterface; may be called inside a callback (a nested loop).
+int RunUserInterface(void);
+// Ends every event loop that is running.
+int QuitUserInterface(int returnCode);
+
+int GetCtrlVal(int panel, int control, int *value);
+int GetCtrlVal(int panel, int control, double *value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+
+int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yDataType, int plotStyle,
+          int pointStyle, int lineStyle, int pointFrequency, int color);
+int PlotXY(int panel, int control, const void *xArray, const void *yArray, int numberOfPoints, int xDataType,
+           int yDataType, int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color);
+int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
+int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *y);
+
+// Status codes (negative) returned by the run-time operations.
+constexpr int UIENoError = 0;
+constexpr int UIEPanelNotFound = -1;      // no such panel file, or no panel in it
+constexpr int UIEBadPanelFile = -2;       // the file does not parse as a panel
+constexpr int UIECallbackNotFound = -3;   // a control names a callback that does not exist
+constexpr int UIEInvalidPanel = -4;       // not a handle LoadPanel returned
+constexpr int UIEInvalidControl = -5;     // the panel has no control of that number
+constexpr int UIEWrongControlKind = -6;   // the operation does not apply to that control
+constexpr int UIENotStarted = -7;         // InitUIRunTimeEx has not succeeded

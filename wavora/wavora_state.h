@@ -1,0 +1,72 @@
+// Wavora's process-wide device state, the mapping of platform results to status codes, and the helpers
+// every operation uses to hold its movable blocks.
+#pragma once
+
+#include "Wavora.h"
+#include "platform/waveaudio.h"
+
+// Input side.
+extern int gbWaveInOpened;
+extern HWAVEIN ghWaveInDevice;
+extern HGLOBAL ghWaveInRawData;
+extern unsigned char *glpRawDataInBuffer;
+extern HGLOBAL ghWaveInHdr;
+extern WAVEHDR *glpWaveInHdr;
+extern DWORD gdwBytesRecorded;
+extern WAVEFORMATEX gWaveInFmtEx;
+
+// Output side.
+extern int gbWaveOutOpened;
+extern HWAVEOUT ghWaveOutDevice;
+extern HGLOBAL ghWaveOutRawData;
+extern unsigned char *glpRawDataOutBuffer;
+extern HGLOBAL ghWaveOutHdr;
+extern WAVEHDR *glpWaveOutHdr;
+extern DWORD gdwBytesToPlay;
+extern WAVEFORMATEX gWaveOutFmtEx;
+extern HGLOBAL ghLeftData;
+extern short *gpLeftBuffer;
+extern HGLOBAL ghRightData;
+extern short *gpRightBuffer;
+
+// Maps a platform result to a status code.
+int WaveErrHandler(int platformResult);
+
+// The 18-byte PCM format record for channels, rate and bits.
+WAVEFORMATEX wavoraPcmFormat(int channels, int rate, int bits);
+
+// The supported rate (8000, 11025, 22050, 44100) nearest a requested one; a tie goes to the lower rate.
+double wavoraNearestRate(double requestedRate);
+
+// Movable blocks held locked by the library. Each returns 0 or WaveErrNoMemory; on failure the handle and
+// pointer keep what they held. Release sets both to 0 (a block not held is skipped and gives 0); resize
+// unlocks, resizes keeping the contents, and locks again.
+template <typename T> int wavoraAllocBlock(std::size_t bytes, HGLOBAL *handle, T **pointer);
+template <typename T> int wavoraResizeBlock(std::size_t bytes, HGLOBAL *handle, T **pointer);
+template <typename T> int wavoraReleaseBlock(HGLOBAL *handle, T **pointer);
+
+int wavoraAllocBlockBytes(std::size_t bytes, HGLOBAL *handle, void **pointer);
+int wavoraResizeBlockBytes(std::size_t bytes, HGLOBAL *handle, void **pointer);
+int wavoraReleaseBlockBytes(HGLOBAL *handle, void **pointer);
+
+template <typename T> int wavoraAllocBlock(std::size_t bytes, HGLOBAL *handle, T **pointer)
+{
+    void *bytesPointer = *pointer;
+    int status = wavoraAllocBlockBytes(bytes, handle, &bytesPointer);
+    *pointer = static_cast<T *>(bytesPointer);
+    return status;
+}
+template <typename T> int wavoraResizeBlock(std::size_t bytes, HGLOBAL *handle, T **pointer)
+{
+    void *bytesPointer = *pointer;
+    int status = wavoraResizeBlockBytes(bytes, handle, &bytesPointer);
+    *pointer = static_cast<T *>(bytesPointer);
+    return status;
+}
+template <typename T> int wavoraReleaseBlock(HGLOBAL *handle, T **pointer)
+{
+    void *bytesPointer = *pointer;
+    int status = wavoraReleaseBlockBytes(handle, &bytesPointer);
+    *pointer = static_cast<T *>(bytesPointer);
+    return status;
+}
