@@ -1,0 +1,7 @@
+// Status codes shared by the signal primitives: 0 means success, the negative codes name the failure.
+#pragma once
+
+constexpr int OutOfMemoryErr = -20001;   // a working array could not be allocated
+constexpr int CountBelowOneErr = -20003; // the element count is below 1
+constexpr int CountBelowTwoErr = -20006; // the element count is below 2
+constexpr int NotPowerOfTwoErr = -20009; // the element count is not a power of two

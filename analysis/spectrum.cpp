@@ -1,0 +1,185 @@
+// Hann window, split-radix real FFT (Sorensen, Jones, Heideman and Burrus, 1987) and power spectrum.
+#include "spectrum.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+constexpr double HalfPi = 1.5707963267948966;
+constexpr double SqrtHalf = 0.7071067811865476;
+
+// Reorders x into bit-reversed index order; j follows i as its bit reversal over log2 n bits.
+void BitReverse(double *x, long n)
+{
+    long j = 0;
+    for (long i = 1; i < n; i++) {
+        long k = n / 2;
+        while (j + k >= n)
+            k /= 2;
+        j = k + j % k;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+}
+
+// The length-2 butterflies of every leading pair that the split-radix index pattern selects.
+void LengthTwoButterflies(double *x, long n)
+{
+    long is = 0;
+    long id = 4;
+    do {
+        for (long i0 = is; i0 < n; i0 += id) {
+            const double t = x[i0];
+            x[i0] = t + x[i0 + 1];
+            x[i0 + 1] = t - x[i0 + 1];
+        }
+        is = 2 * id - 2;
+        id = 4 * id;
+    } while (is < n);
+}
+
+// One L-shaped stage of length len: the butterflies without twiddle factors (and those by pi/4),
+// then the twiddled ones for j = 1 .. len/8 - 1, evaluating their sines and cosines on the way.
+void LShapedStage(double *x, long n, long len, double e)
+{
+    const long q = len / 4;
+    const long h = len / 8;
+
+    long is = 0;
+    long id = 2 * len;
+    do {
+        for (long i = is; i < n; i += id) {
+            long i1 = i;
+            long i2 = i1 + q;
+            long i3 = i2 + q;
+            long i4 = i3 + q;
+            double t1 = x[i4] + x[i3];
+            x[i4] = x[i4] - x[i3];
+            x[i3] = x[i1] - t1;
+            x[i1] = x[i1] + t1;
+            if (q != 1) {
+                i1 += h;
+                i2 += h;
+                i3 += h;
+                i4 += h;
+                t1 = (x[i3] + x[i4]) * SqrtHalf;
+                const double t2 = (x[i3] - x[i4]) * SqrtHalf;
+                x[i4] = x[i2] - t1;
+                x[i3] = -x[i2] - t1;
+                x[i2] = x[i1] - t2;
+                x[i1] = x[i1] + t2;
+            }
+        }
+        is = 2 * id - len;
+        id = 4 * id;
+    } while (is < n);
+
+    double a = e;
+    double a3 = 3.0 * e;
+    for (long j = 1; j < h; j++) {
+        const double cc1 = std::cos(a);
+        const double ss1 = std::sin(a);
+        const double cc3 = std::cos(a3);
+        const double ss3 = std::sin(a3);
+        is = 0;
+        id = 2 * len;
+        do {
+            for (long i = is; i < n; i += id) {
+                const long i1 = i + j;
+                const long i2 = i1 + q;
+                const long i3 = i2 + q;
+                const long i4 = i3 + q;
+                const long i5 = i + q - j;
+                const long i6 = i5 + q;
+                const long i7 = i6 + q;
+                const long i8 = i7 + q;
+                const double t1 = x[i3] * cc1 + x[i7] * ss1;
+                const double t2 = x[i7] * cc1 - x[i3] * ss1;
+                double t3 = x[i4] * cc3 + x[i8] * ss3;
+                double t4 = x[i8] * cc3 - x[i4] * ss3;
+                const double t5 = t1 + t3;
+                const double t6 = t2 + t4;
+                t3 = t1 - t3;
+                t4 = t2 - t4;
+                x[i8] = x[i6] + t6;
+                x[i3] = t6 - x[i6];
+                x[i4] = x[i2] - t3;
+                x[i7] = -x[i2] - t3;
+                x[i6] = x[i1] - t5;
+                x[i1] = x[i1] + t5;
+                x[i2] = x[i5] + t4;
+                x[i5] = x[i5] - t4;
+            }
+            is = 2 * id - len;
+            id = 4 * id;
+        } while (is < n);
+        a3 = a3 + 3.0 * e;
+        a = a + e;
+    }
+}
+
+} // namespace
+
+int HanWin(double *x, int n)
+{
+    if (n < 1)
+        return CountBelowOneErr;
+    const double step = Pi / n;
+    x[0] = 0.0;
+    const int last = n % 2 == 0 ? n / 2 - 1 : (n - 1) / 2;
+    double a = step;
+    for (int k = 1; k <= last; k++) {
+        const double s = std::sin(a);
+        const double w = s * s;
+        x[n - k] = x[n - k] * w;
+        x[k] = x[k] * w;
+        a = a + step;
+    }
+    return 0;
+}
+
+int SpReFFT(double *x, int n, int m)
+{
+    if (n <= 1)
+        return 0;
+    // The index arithmetic below reaches past the array unless n is exactly 2^m.
+    if (m < 1 || m > 30 || n != (1 << m))
+        return NotPowerOfTwoErr;
+
+    BitReverse(x, n);
+    LengthTwoButterflies(x, n);
+    double e = HalfPi;
+    for (long len = 4; len <= n; len *= 2) {
+        LShapedStage(x, n, len, e);
+        e = e * 0.5;
+    }
+    return 0;
+}
+
+int Spectrum(double *x, int n)
+{
+    if (n < 1)
+        return CountBelowOneErr;
+    if ((n & (n - 1)) != 0)
+        return NotPowerOfTwoErr;
+    if (n == 1) {
+        x[0] = x[0] * x[0];
+        return 0;
+    }
+    int m = 1;
+    for (int half = n; half > 2; half /= 2)
+        m++;
+    SpReFFT(x, n, m);
+
+    const double s = 1.0 / (static_cast<double>(n) * n);
+    x[0] = x[0] * x[0] * s;
+    for (int k = 1; k < n / 2; k++) {
+        const double p = (x[k] * x[k] + x[n - k] * x[n - k]) * s;
+        x[n - k] = p;
+        x[k] = p;
+    }
+    x[n / 2] = x[n / 2] * x[n / 2] * s;
+    return 0;
+}
