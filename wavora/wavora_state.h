@@ -70,3 +70,10 @@ template <typename T> int wavoraReleaseBlock(HGLOBAL *handle, T **pointer)
     *pointer = static_cast<T *>(bytesPointer);
     return status;
 }
+
+// Writes an out-argument the caller may have left null.
+template <typename T> void wavoraStore(T *out, T value)
+{
+    if (out != nullptr)
+        *out = value;
+}

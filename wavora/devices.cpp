@@ -1,0 +1,161 @@
+// Opening, closing, resetting and describing the default input and output devices. Both sides follow the
+// same steps on their own globals and platform calls, so each step is written once over a side's traits.
+#include "wavora_state.h"
+
+#include <cstring>
+
+namespace {
+
+struct InputSide {
+    using Device = HWAVEIN;
+    static constexpr int kAlreadyOpen = WaveErrInputOpen;
+    static int &opened() { return gbWaveInOpened; }
+    static Device &device() { return ghWaveInDevice; }
+    static HGLOBAL &rawData() { return ghWaveInRawData; }
+    static unsigned char *&rawBuffer() { return glpRawDataInBuffer; }
+    static HGLOBAL &header() { return ghWaveInHdr; }
+    static WAVEHDR *&headerPointer() { return glpWaveInHdr; }
+    static DWORD &byteCount() { return gdwBytesRecorded; }
+    static WAVEFORMATEX &format() { return gWaveInFmtEx; }
+    static MMRESULT open(Device *device, const WAVEFORMATEX *format)
+    {
+        return waveInOpen(device, WAVE_MAPPER, format, 0, 0, CALLBACK_NULL);
+    }
+    static MMRESULT reset(Device device) { return waveInReset(device); }
+    static MMRESULT close(Device device) { return waveInClose(device); }
+};
+
+struct OutputSide {
+    using Device = HWAVEOUT;
+    static constexpr int kAlreadyOpen = WaveErrOutputOpen;
+    static int &opened() { return gbWaveOutOpened; }
+    static Device &device() { return ghWaveOutDevice; }
+    static HGLOBAL &rawData() { return ghWaveOutRawData; }
+    static unsigned char *&rawBuffer() { return glpRawDataOutBuffer; }
+    static HGLOBAL &header() { return ghWaveOutHdr; }
+    static WAVEHDR *&headerPointer() { return glpWaveOutHdr; }
+    static DWORD &byteCount() { return gdwBytesToPlay; }
+    static WAVEFORMATEX &format() { return gWaveOutFmtEx; }
+    static MMRESULT open(Device *device, const WAVEFORMATEX *format)
+    {
+        return waveOutOpen(device, WAVE_MAPPER, format, 0, 0, CALLBACK_NULL);
+    }
+    static MMRESULT reset(Device device) { return waveOutReset(device); }
+    static MMRESULT close(Device device) { return waveOutClose(device); }
+};
+
+bool validFormat(int channels, int rate, int bits)
+{
+    if (channels != 1 && channels != 2)
+        return false;
+    if (rate != 8000 && rate != 11025 && rate != 22050 && rate != 44100)
+        return false;
+    return bits == 8 || bits == 16;
+}
+
+template <typename Side> int openSide(int channels, int rate, int bits)
+{
+    if (Side::opened())
+        return Side::kAlreadyOpen;
+    if (!validFormat(channels, rate, bits))
+        return WaveErrBadParam;
+    // A closed side normally holds no raw block; drop any left behind so the new one does not leak it.
+    if (wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer()) != 0)
+        return WaveErrNoMemory;
+    if (wavoraAllocBlock(std::size_t(channels) * std::size_t(bits / 8) * 100, &Side::rawData(),
+                         &Side::rawBuffer()) != 0)
+        return WaveErrNoMemory;
+    Side::byteCount() = 0;
+
+    WAVEFORMATEX format = wavoraPcmFormat(channels, rate, bits);
+    typename Side::Device device = nullptr;
+    int status = WaveErrHandler(int(Side::open(&device, &format)));
+    if (status != 0) {
+        // The side stays closed, so it keeps no raw block either.
+        wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer());
+        return status;
+    }
+    Side::device() = device;
+    Side::format() = format;
+    Side::opened() = 1;
+    return 0;
+}
+
+template <typename Side> int closeSide()
+{
+    if (!Side::opened())
+        return 0;
+    int status = WaveErrHandler(int(Side::reset(Side::device())));
+    if (status != 0)
+        return status;
+    status = WaveErrHandler(int(Side::close(Side::device())));
+    if (status != 0)
+        return status;
+    // The handle is gone once the platform closed it, whatever happens to the raw block below.
+    Side::device() = nullptr;
+    Side::opened() = 0;
+    Side::byteCount() = 0;
+    return wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer());
+}
+
+template <typename Side> int resetSide()
+{
+    int status = 0;
+    if (Side::rawData() != 0 && Side::device() != nullptr) {
+        status = WaveErrHandler(int(Side::reset(Side::device())));
+        Side::close(Side::device());
+        Side::device() = nullptr;
+        Side::opened() = 0;
+        Side::byteCount() = 0;
+        if (wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer()) != 0)
+            return WaveErrNoMemory;
+    }
+    // After the reset above the device no longer owns the header, so it can go.
+    if (wavoraReleaseBlock(&Side::header(), &Side::headerPointer()) != 0)
+        return WaveErrNoMemory;
+    return status;
+}
+
+// Writes the capability fields both sides share; null outputs are skipped.
+template <typename Caps> void describe(const Caps &caps, char *name, short *driverVersion, int *formats,
+                                       int *channels)
+{
+    if (name != nullptr) {
+        std::size_t length = strnlen(caps.szPname, sizeof caps.szPname - 1);
+        std::memcpy(name, caps.szPname, length);
+        name[length] = '\0';
+    }
+    wavoraStore(driverVersion, short(caps.vDriverVersion & 0xFFFFu));
+    wavoraStore(formats, int(caps.dwFormats));
+    wavoraStore(channels, int(caps.wChannels));
+}
+
+}  // namespace
+
+int wiOpen(int channels, int rate, int bits) { return openSide<InputSide>(channels, rate, bits); }
+int woOpen(int channels, int rate, int bits) { return openSide<OutputSide>(channels, rate, bits); }
+int wiClose(void) { return closeSide<InputSide>(); }
+int woClose(void) { return closeSide<OutputSide>(); }
+int wiInitBlaster(void) { return resetSide<InputSide>(); }
+int woInitBlaster(void) { return resetSide<OutputSide>(); }
+
+int wiInfo(char *name, short *driverVersion, int *formats, int *channels)
+{
+    WAVEINCAPSA caps{};
+    int status = WaveErrHandler(int(waveInGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps)));
+    if (status != 0)
+        return status;
+    describe(caps, name, driverVersion, formats, channels);
+    return 0;
+}
+
+int woInfo(char *name, short *driverVersion, int *formats, int *channels, int *support)
+{
+    WAVEOUTCAPSA caps{};
+    int status = WaveErrHandler(int(waveOutGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps)));
+    if (status != 0)
+        return status;
+    describe(caps, name, driverVersion, formats, channels);
+    wavoraStore(support, int(caps.dwSupport));
+    return 0;
+}
