@@ -77,3 +77,7 @@ template <typename T> void wavoraStore(T *out, T value)
     if (out != nullptr)
         *out = value;
 }
+
+// Polls the current input block until the device marks it done, writing the frames recorded. Gives up with
+// WaveErrUnknown, leaving the block current, once the block is overdue by far (a stalled or vanished device).
+int wavoraAwaitInputBlock(int task, int *framesRecorded);

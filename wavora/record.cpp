@@ -1,0 +1,251 @@
+// Block recording on the open input device: start, poll, transfer and release one block, split interleaved
+// raw samples into per-channel 16-bit arrays, and scale those to doubles.
+#include "wavora_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// A block that is this late, or 4 times its own length late if that is more, will never arrive.
+constexpr std::chrono::milliseconds kMinimumPatience{2000};
+constexpr int kPatienceFactor = 4;
+// Pause between polls: far below a block's length, so the result comes as soon as with a busy loop,
+// without burning a core for the whole block.
+constexpr std::chrono::microseconds kPollPause{500};
+
+int checkInputTask(int task)
+{
+    if (!gbWaveInOpened)
+        return WaveErrInputClosed;
+    if (task != ghWaveInHdr)
+        return WaveErrBadTask;
+    return 0;
+}
+
+// Bytes of a block of frames on the open device, or 0 when the count is not a usable block size.
+std::size_t blockBytes(int frames)
+{
+    std::size_t bytes = std::size_t(frames) * gWaveInFmtEx.nBlockAlign;
+    if (frames < 1 || bytes > 0xFFFFFFFFu)
+        return 0;
+    return bytes;
+}
+
+// Reads the current header's count into gdwBytesRecorded and its done flag. The flag is read first: once it
+// shows done, the count read after it is the final one.
+bool readRecordedCount(int *framesRecorded)
+{
+    bool done = (waveHdrFlags(glpWaveInHdr) & WHDR_DONE) != 0;
+    gdwBytesRecorded = waveHdrBytesRecorded(glpWaveInHdr);
+    wavoraStore(framesRecorded, int(gdwBytesRecorded / gWaveInFmtEx.nBlockAlign));
+    return done;
+}
+
+// Clears the count and sizes the raw block for the next block.
+int sizeRawBlock(std::size_t bytes)
+{
+    gdwBytesRecorded = 0;
+    return wavoraResizeBlock(bytes, &ghWaveInRawData, &glpRawDataInBuffer) != 0 ? WaveErrNoMemory : 0;
+}
+
+// Fills the current header for the raw block and queues it on the started device.
+int queueBlock(std::size_t bytes)
+{
+    std::memset(glpWaveInHdr, 0, sizeof(WAVEHDR));
+    glpWaveInHdr->lpData = reinterpret_cast<char *>(glpRawDataInBuffer);
+    glpWaveInHdr->dwBufferLength = DWORD(bytes);
+    int status = WaveErrHandler(int(waveInPrepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
+    if (status == 0)
+        status = WaveErrHandler(int(waveInAddBuffer(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
+    if (status == 0)
+        status = WaveErrHandler(int(waveInStart(ghWaveInDevice)));
+    return status;
+}
+
+}  // namespace
+
+int wiStart(int frames, int *task)
+{
+    if (!gbWaveInOpened)
+        return WaveErrInputClosed;
+    std::size_t bytes = blockBytes(frames);
+    if (bytes == 0)
+        return WaveErrBadParam;
+    // One block at a time: a block left current (say by a failed wiRecord, whose caller never saw its
+    // identifier) is handed back and released first, so recording can go on.
+    if (ghWaveInHdr != 0) {
+        int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
+        if (status != 0)
+            return status;
+        // The header may have been prepared on a device closed since; once reset, no device uses it.
+        waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR));
+        if (wavoraReleaseBlock(&ghWaveInHdr, &glpWaveInHdr) != 0)
+            return WaveErrNoMemory;
+    }
+    int status = sizeRawBlock(bytes);
+    if (status != 0)
+        return status;
+    if (wavoraAllocBlock(sizeof(WAVEHDR), &ghWaveInHdr, &glpWaveInHdr) != 0)
+        return WaveErrNoMemory;
+    status = queueBlock(bytes);
+    if (status != 0)
+        return status;
+    wavoraStore(task, int(ghWaveInHdr));
+    return 0;
+}
+
+int wiRestart(int task, int frames)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    // The raw block must not move while the device still fills it.
+    DWORD flags = waveHdrFlags(glpWaveInHdr);
+    if ((flags & WHDR_INQUEUE) != 0 && (flags & WHDR_DONE) == 0)
+        return WaveErrStillPlaying;
+    std::size_t bytes = blockBytes(frames);
+    if (bytes == 0)
+        return WaveErrBadParam;
+    status = sizeRawBlock(bytes);
+    return status != 0 ? status : queueBlock(bytes);
+}
+
+int wiCheck(int task, int *framesRecorded, short *done)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    wavoraStore(done, short(readRecordedCount(framesRecorded) ? 1 : 0));
+    return 0;
+}
+
+int wiXfer(int task, int *framesRecorded, short *left, short *right)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    int frames = 0;
+    readRecordedCount(&frames);
+    wavoraStore(framesRecorded, frames);
+    return wiToBuffers(glpRawDataInBuffer, left, right, frames, gWaveInFmtEx.nChannels,
+                       gWaveInFmtEx.wBitsPerSample);
+}
+
+int wiStop(int task, int *framesRecorded)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    status = WaveErrHandler(int(waveInStop(ghWaveInDevice)));
+    if (status == 0)
+        status = WaveErrHandler(int(waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
+    if (status != 0)
+        return status;
+    readRecordedCount(framesRecorded);
+    return 0;
+}
+
+int wiClear(int task)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    // Identifier 0 with no block current: there is nothing to hand back or release.
+    if (ghWaveInHdr == 0)
+        return 0;
+    status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
+    if (status == 0)
+        status = WaveErrHandler(int(waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
+    if (status != 0)
+        return status;
+    gdwBytesRecorded = waveHdrBytesRecorded(glpWaveInHdr);
+    return wavoraReleaseBlock(&ghWaveInHdr, &glpWaveInHdr);
+}
+
+int wavoraAwaitInputBlock(int task, int *framesRecorded)
+{
+    int status = checkInputTask(task);
+    if (status != 0)
+        return status;
+    using Clock = std::chrono::steady_clock;
+    double blockSeconds = double(glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign) /
+                          double(gWaveInFmtEx.nSamplesPerSec);
+    auto patience = std::max<Clock::duration>(
+        kMinimumPatience, std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(kPatienceFactor * blockSeconds)));
+    Clock::time_point deadline = Clock::now() + patience;
+    for (;;) {
+        short done = 0;
+        status = wiCheck(task, framesRecorded, &done);
+        if (status != 0)
+            return status;
+        if (done == 1)
+            return 0;
+        if (Clock::now() > deadline)
+            return WaveErrUnknown;
+        std::this_thread::sleep_for(kPollPause);
+    }
+}
+
+int wiRecord(int frames, int *framesRecorded, short *left, short *right)
+{
+    int task = 0;
+    int status = wiStart(frames, &task);
+    if (status != 0)
+        return status;
+    int recorded = 0;
+    status = wavoraAwaitInputBlock(task, &recorded);
+    if (status == 0)
+        status = wiXfer(task, &recorded, left, right);
+    wavoraStore(framesRecorded, recorded);
+    if (status != 0)
+        return status;
+    return wiClear(task);
+}
+
+int wiToBuffers(const unsigned char *raw, short *left, short *right, int frames, int channels, int bits)
+{
+    if (frames == 0)
+        return WaveErrNoFrames;
+    if (raw == nullptr)
+        return WaveErrNoRawBuffer;
+    auto sample16 = [raw](int at) { return short(std::uint16_t(raw[at] | (raw[at + 1] << 8))); };
+    for (int i = 0; i < frames; ++i) {
+        if (channels == 1) {
+            if (left != nullptr)
+                left[i] = bits == 8 ? short(raw[i] - 128) : sample16(2 * i);
+        } else if (bits == 8) {
+            if (left != nullptr)
+                left[i] = short(raw[2 * i] - 128);
+            if (right != nullptr)
+                right[i] = short(raw[2 * i + 1] - 128);
+        } else {
+            if (left != nullptr)
+                left[i] = sample16(4 * i);
+            if (right != nullptr)
+                right[i] = sample16(4 * i + 2);
+        }
+    }
+    return 0;
+}
+
+int wiScale(int count, int bits, double gain, double offset, const short *input, double *output)
+{
+    if (gain == 0.0 || std::isnan(gain))
+        return WaveErrBadParam;
+    if (bits != 8 && bits != 16)
+        return WaveErrBadParam;
+    if (count <= 0)
+        return 0;
+    if (input == nullptr || output == nullptr)
+        return WaveErrBadParam;
+    const double fullScale = bits == 8 ? 127.0 : 32767.0;
+    const double reciprocalGain = 1.0 / gain;
+    for (int i = 0; i < count; ++i)
+        output[i] = ((double(input[i]) - offset) / fullScale) * reciprocalGain;
+    return 0;
+}
