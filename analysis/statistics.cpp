@@ -52,7 +52,10 @@ int ACDCEstimator(const double *x, int n, double *acEstimate, double *dcEstimate
     double wv = 0.0;
     Variance(centred, n, &wm, &wv);
     delete[] centred;
-    *acEstimate = std::sqrt((wv - wm * wm * 0.5) * 2.6666666666666665);
+    // For a block without AC content the radicand is zero up to rounding, which may leave it a hair
+    // below zero; that block's AC estimate is 0, not the square root of a negative number.
+    const double acPower = (wv - wm * wm * 0.5) * 2.6666666666666665;
+    *acEstimate = acPower > 0.0 ? std::sqrt(acPower) : 0.0;
     *dcEstimate = wm * 2.0 + m;
     return 0;
 }
