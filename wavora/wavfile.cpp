@@ -1,0 +1,181 @@
+// PCM WAV files: saving the last recorded input block, and loading a file into the output raw block for
+// playback.
+#include "wavora_state.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr FOURCC kRiffWave = mmioFOURCC('W', 'A', 'V', 'E');
+constexpr FOURCC kFmtChunk = mmioFOURCC('f', 'm', 't', ' ');
+constexpr FOURCC kDataChunk = mmioFOURCC('d', 'a', 't', 'a');
+constexpr DWORD kFmtBytes = 16;  // the PCM format chunk: the record without its extra-size field
+constexpr LONG kLargestTransfer = 1 << 30;
+
+// Reads or writes count bytes in pieces an mmio call can take; true when all of them were moved.
+bool readAll(HMMIO file, unsigned char *bytes, std::uint64_t count)
+{
+    while (count > 0) {
+        LONG piece = LONG(std::min<std::uint64_t>(count, kLargestTransfer));
+        if (mmioRead(file, reinterpret_cast<char *>(bytes), piece) != piece)
+            return false;
+        bytes += piece;
+        count -= std::uint64_t(piece);
+    }
+    return true;
+}
+
+bool writeAll(HMMIO file, const unsigned char *bytes, std::uint64_t count)
+{
+    while (count > 0) {
+        LONG piece = LONG(std::min<std::uint64_t>(count, kLargestTransfer));
+        if (mmioWrite(file, reinterpret_cast<const char *>(bytes), piece) != piece)
+            return false;
+        bytes += piece;
+        count -= std::uint64_t(piece);
+    }
+    return true;
+}
+
+// Closes the file on a failure path, whose own status is what the caller reports.
+int closeAfterFailure(HMMIO file, int status)
+{
+    mmioClose(file, 0);
+    return status;
+}
+
+int saveOpened(HMMIO file, int channels, int rate, int bits, const unsigned char *data, DWORD bytes)
+{
+    MMCKINFO riff{};
+    riff.fccType = kRiffWave;
+    riff.cksize = bytes + kFmtBytes;
+    if (mmioCreateChunk(file, &riff, MMIO_CREATERIFF) != MMSYSERR_NOERROR)
+        return WaveErrChunkCreate;
+    MMCKINFO format{};
+    format.ckid = kFmtChunk;
+    format.cksize = kFmtBytes;
+    if (mmioCreateChunk(file, &format, 0) != MMSYSERR_NOERROR)
+        return WaveErrChunkCreate;
+    WAVEFORMATEX record = wavoraPcmFormat(channels, rate, bits);
+    if (!writeAll(file, reinterpret_cast<const unsigned char *>(&record), kFmtBytes))
+        return WaveErrFileWrite;
+    if (mmioAscend(file, &format, 0) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    MMCKINFO samples{};
+    samples.ckid = kDataChunk;
+    samples.cksize = bytes;
+    if (mmioCreateChunk(file, &samples, 0) != MMSYSERR_NOERROR)
+        return WaveErrFileWrite;
+    if (!writeAll(file, data, bytes))
+        return WaveErrFileWrite;
+    if (mmioAscend(file, &samples, 0) != MMSYSERR_NOERROR || mmioAscend(file, &riff, 0) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    return 0;
+}
+
+// The bytes one frame takes when playback interleaves the format's channels into the raw block.
+int interleavedFrameBytes(const WAVEFORMATEX &format)
+{
+    return (format.nChannels == 1 ? 1 : 2) * (format.wBitsPerSample == 8 ? 1 : 2);
+}
+
+// Reads the format record and the data chunk into the output raw block. The record's outputs are written as
+// soon as the format is accepted; the library's own format and byte count only once everything is read.
+// The caller closes the file, whatever the result.
+int loadOpened(HMMIO file, std::uint64_t fileLength, int *channels, int *rate, int *bits, int *frames)
+{
+    MMCKINFO riff{};
+    riff.fccType = kRiffWave;
+    if (mmioDescend(file, &riff, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    MMCKINFO format{};
+    format.ckid = kFmtChunk;
+    if (mmioDescend(file, &format, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    // A chunk shorter than the PCM fields leaves the record undefined; a longer one keeps its first 18 bytes
+    // and the rest is skipped when the chunk is left.
+    if (format.cksize < kFmtBytes)
+        return WaveErrChunk;
+    WAVEFORMATEX record{};
+    DWORD recordBytes = std::min<DWORD>(format.cksize, sizeof(WAVEFORMATEX));
+    if (!readAll(file, reinterpret_cast<unsigned char *>(&record), recordBytes))
+        return WaveErrChunk;
+    if (record.wFormatTag != WAVE_FORMAT_PCM)
+        return WaveErrNotPcm;
+    // Frames cannot be counted without a block align, and playback must not interleave more bytes per frame
+    // than the block align leaves room for.
+    if (record.nBlockAlign == 0 || record.nBlockAlign < interleavedFrameBytes(record))
+        return WaveErrChunk;
+    if (channels)
+        *channels = record.nChannels;
+    if (rate)
+        *rate = int(record.nSamplesPerSec);
+    if (bits)
+        *bits = record.wBitsPerSample;
+
+    if (mmioAscend(file, &format, 0) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    MMCKINFO samples{};
+    samples.ckid = kDataChunk;
+    if (mmioDescend(file, &samples, &riff, MMIO_FINDCHUNK) != MMSYSERR_NOERROR)
+        return WaveErrChunk;
+    // A size the file cannot hold is a truncated file: refused before the block is resized to it.
+    if (samples.dwDataOffset > fileLength || samples.cksize > fileLength - samples.dwDataOffset)
+        return WaveErrFileRead;
+    int status = wavoraResizeBlock(samples.cksize, &ghWaveOutRawData, &glpRawDataOutBuffer);
+    if (status != 0)
+        return status;
+    if (!readAll(file, glpRawDataOutBuffer, samples.cksize))
+        return WaveErrFileRead;
+
+    gdwBytesToPlay = samples.cksize;
+    gWaveOutFmtEx = record;
+    if (frames)
+        *frames = int(samples.cksize / record.nBlockAlign);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int wfSaveBuffer(const char *fileName, int channels, int rate, int bits)
+{
+    if (!gbWaveInOpened)
+        return WaveErrInputClosed;
+    if (gdwBytesRecorded == 0)
+        return WaveErrNothingRecorded;
+    if (fileName == nullptr)
+        return WaveErrFileCreate;
+    HMMIO file = mmioOpenA(fileName, nullptr, MMIO_CREATE | MMIO_WRITE);
+    if (file == nullptr)
+        return WaveErrFileCreate;
+    DWORD bytes = DWORD(std::min<std::size_t>(gdwBytesRecorded, GlobalSize(ghWaveInRawData)));
+    int status = saveOpened(file, channels, rate, bits, glpRawDataInBuffer, bytes);
+    if (status != 0)
+        return closeAfterFailure(file, status);
+    return mmioClose(file, 0) == MMSYSERR_NOERROR ? 0 : WaveErrFileClose;
+}
+
+int wfLoadBuffer(const char *fileName, int *channels, int *rate, int *bits, int *frames)
+{
+    if (!gbWaveOutOpened)
+        return WaveErrOutputClosed;
+    // The raw block is resized by a load, which the device must not be reading.
+    if (ghWaveOutHdr != 0)
+        return WaveErrStillPlaying;
+    struct stat info {};
+    if (fileName == nullptr || stat(fileName, &info) != 0)
+        return WaveErrFileOpen;
+    HMMIO file = mmioOpenA(fileName, nullptr, MMIO_READ | MMIO_ALLOCBUF);
+    if (file == nullptr)
+        return WaveErrFileOpen;
+    int status = loadOpened(file, std::uint64_t(info.st_size), channels, rate, bits, frames);
+    mmioClose(file, 0);
+    return status;
+}
+
+}  // extern "C"
