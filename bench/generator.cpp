@@ -1,0 +1,196 @@
+// The two-channel function generator: sine, triangle, square or noise per channel, looped on the sound
+// card's stereo output, and the pieces of the generation cycle the AM and FM/PM generators reuse.
+#include "generator.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "Wavora.h"
+#include "general.h"
+#include "synthesis.h"
+
+namespace {
+
+constexpr double FactorUmplereDreptunghi = 50.0;  // duty cycle of the square wave, percent
+constexpr int SamantaZgomot = 0;                  // restarts the noise sequence at every buffer
+
+} // namespace
+
+double updateRate = 44100.0;
+double actualRate = 0.0;
+
+int generationEnable = 0;
+int tipulSemnalGeneratCanal1 = SEMNAL_SINUS;
+int tipulSemnalGeneratCanal2 = SEMNAL_SINUS;
+double amplitudineGenerareCanal1 = 1.0;
+double amplitudineGenerareCanal2 = 1.0;
+double frecventaGenerareCanal1 = 1012.06;
+double frecventaGenerareCanal2 = 1012.06;
+double fazaGenerareCanal1 = 0.0;
+double fazaGenerareCanal2 = 0.0;
+double bufferGenerareCanal1[NumarEsantioaneGenerare];
+double bufferGenerareCanal2[NumarEsantioaneGenerare];
+int numarIteratiiGenerare = -1;
+int handleGraphCanal1 = -1;
+int handleGraphCanal2 = -1;
+int ascEcran1 = 0;
+int ascEcran2 = 0;
+
+int CuantificaFrecventa(double *frecventa)
+{
+    const int perioade = static_cast<int>(std::ceil(NumarEsantioaneGenerare * *frecventa / RataEsantionareGenerare));
+    *frecventa = RataEsantionareGenerare * perioade / NumarEsantioaneGenerare;
+    return perioade;
+}
+
+int CuantificaPurtatoare(double *purtatoare, double modulatoare, int perioadeModulatoare)
+{
+    const int perioade = static_cast<int>(std::ceil(*purtatoare / modulatoare) * perioadeModulatoare);
+    *purtatoare = RataEsantionareGenerare * perioade / NumarEsantioaneGenerare;
+    return perioade;
+}
+
+int CitesteFrecventaCuantificata(int panel, int control, double *frecventa)
+{
+    GetCtrlVal(panel, control, frecventa);
+    const int perioade = CuantificaFrecventa(frecventa);
+    SetCtrlVal(panel, control, *frecventa);
+    return perioade;
+}
+
+int CitestePurtatoareCuantificata(int panel, int control, double *purtatoare, double modulatoare,
+                                  int perioadeModulatoare)
+{
+    GetCtrlVal(panel, control, purtatoare);
+    const int perioade = CuantificaPurtatoare(purtatoare, modulatoare, perioadeModulatoare);
+    SetCtrlVal(panel, control, *purtatoare);
+    return perioade;
+}
+
+void PregatireSemnalGenerare(int tip, double amplitudine, double frecventa, double faza, double *buffer)
+{
+    const double ciclePeEsantion = frecventa / RataEsantionareGenerare;
+    switch (tip) {
+    case SEMNAL_SINUS:
+        SineWave(NumarEsantioaneGenerare, amplitudine, ciclePeEsantion, &faza, buffer);
+        break;
+    case SEMNAL_TRIUNGHI:
+        TriangleWave(NumarEsantioaneGenerare, amplitudine, ciclePeEsantion, &faza, buffer);
+        break;
+    case SEMNAL_DREPTUNGHI:
+        SquareWave(NumarEsantioaneGenerare, amplitudine, ciclePeEsantion, &faza, FactorUmplereDreptunghi, buffer);
+        break;
+    case SEMNAL_ZGOMOT:
+        WhiteNoise(NumarEsantioaneGenerare, amplitudine, SamantaZgomot, buffer);
+        break;
+    default:
+        break;
+    }
+}
+
+void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *handle)
+{
+    DeleteGraphPlot(panel, graph, *handle, 1);
+    *handle = PlotY(panel, graph, buffer, NumarEsantioaneGenerare, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+}
+
+void OpresteIesireaGenerare()
+{
+    woStopWaveform(2, IDTaskGenerare);
+    woClose();
+}
+
+void ComutaGenerarea(int *enable)
+{
+    if (*enable) {
+        *enable = 0;
+        OpresteIesireaGenerare();
+    } else {
+        *enable = 1;
+    }
+}
+
+void InchidePanouGenerare(int panel, int *enable, int *panelIsHided)
+{
+    OpresteIesireaGenerare();
+    if (enable)
+        *enable = 0;
+    for (int lansator : {GENERAL_MFMP, GENERAL_MA, GENERAL_GENERATOR, GENERAL_MIA})
+        SetCtrlAttribute(bench, lansator, ATTR_DIMMED, 0);
+    HidePanel(panel);
+    *panelIsHided = 1;
+}
+
+BENCH_CALLBACK StartStopGen(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        ComutaGenerarea(&generationEnable);
+    return 0;
+}
+
+BENCH_CALLBACK SeteazaAmplitudineGenCanal1(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        GetCtrlVal(generator, GENERATOR_AMPLITUDINE_CANAL1, &amplitudineGenerareCanal1);
+    return 0;
+}
+
+BENCH_CALLBACK SeteazaAmplitudineGenCanal2(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        GetCtrlVal(generator, GENERATOR_AMPLITUDINE_CANAL2, &amplitudineGenerareCanal2);
+    return 0;
+}
+
+BENCH_CALLBACK SeteazaFrecventaGenCanal1(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        CitesteFrecventaCuantificata(generator, GENERATOR_FRECVENTA_CANAL1, &frecventaGenerareCanal1);
+    return 0;
+}
+
+BENCH_CALLBACK SeteazaFrecventaGenCanal2(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        CitesteFrecventaCuantificata(generator, GENERATOR_FRECVENTA_CANAL2, &frecventaGenerareCanal2);
+    return 0;
+}
+
+// Generation tick: the types are read also while off; while on, both buffers are rebuilt and offered to
+// Wavora, which starts them looping when its output is closed and refuses them while it plays.
+BENCH_CALLBACK CallTimeGen(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL1, &tipulSemnalGeneratCanal1);
+    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL2, &tipulSemnalGeneratCanal2);
+    if (!generationEnable)
+        return 0;
+    PregatireSemnalGenerare(tipulSemnalGeneratCanal1, amplitudineGenerareCanal1, frecventaGenerareCanal1,
+                            fazaGenerareCanal1, bufferGenerareCanal1);
+    PregatireSemnalGenerare(tipulSemnalGeneratCanal2, amplitudineGenerareCanal2, frecventaGenerareCanal2,
+                            fazaGenerareCanal2, bufferGenerareCanal2);
+    woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratiiGenerare, &actualRate,
+                       bufferGenerareCanal1, bufferGenerareCanal2, &IDTaskGenerare);
+    return 0;
+}
+
+BENCH_CALLBACK CallTimerAfisGen(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    GetCtrlVal(generator, GENERATOR_ASC_ECRAN1, &ascEcran1);
+    GetCtrlVal(generator, GENERATOR_ASC_ECRAN2, &ascEcran2);
+    if (generationEnable && ascEcran1 == 0)
+        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL1, bufferGenerareCanal1, &handleGraphCanal1);
+    if (generationEnable && ascEcran2 == 0)
+        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL2, bufferGenerareCanal2, &handleGraphCanal2);
+    return 0;
+}
+
+BENCH_CALLBACK OnOffGenerator(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        InchidePanouGenerare(generator, &generationEnable, &panelGeneratorIsHided);
+    return 0;
+}

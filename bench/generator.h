@@ -1,0 +1,91 @@
+// The two-channel function generator (panel "generator.uir"), and the generation cycle it shares with
+// the AM and FM/PM generators: whole-period frequency quantisation, plotting a buffer, the close protocol.
+#pragma once
+
+#include "ui/userint.h"
+
+// Panel "generator.uir", panel 1: the controls the program addresses by number.
+constexpr int GENERATOR_TIP_SEMNAL_CANAL2 = 2;
+constexpr int GENERATOR_TIP_SEMNAL_CANAL1 = 3;
+constexpr int GENERATOR_GRAPH_CANAL2 = 4;
+constexpr int GENERATOR_AMPLITUDINE_CANAL2 = 5;
+constexpr int GENERATOR_GRAPH_CANAL1 = 7;
+constexpr int GENERATOR_FRECVENTA_CANAL2 = 8;
+constexpr int GENERATOR_FRECVENTA_CANAL1 = 9;
+constexpr int GENERATOR_AMPLITUDINE_CANAL1 = 10;
+constexpr int GENERATOR_ASC_ECRAN2 = 12;
+constexpr int GENERATOR_ASC_ECRAN1 = 13;
+// Controls reached only through their callbacks.
+constexpr int GENERATOR_TIMER_GEN = 14;
+constexpr int GENERATOR_TIMER_AFIS = 15;
+constexpr int GENERATOR_START_STOP = 16;
+constexpr int GENERATOR_ON_OFF = 17;
+
+// Signal types of the channel selectors (the ring's item index).
+constexpr int SEMNAL_SINUS = 0;
+constexpr int SEMNAL_TRIUNGHI = 1;
+constexpr int SEMNAL_DREPTUNGHI = 2;
+constexpr int SEMNAL_ZGOMOT = 3;
+
+// Every generation buffer: 2048 samples at 44100 samples per second.
+constexpr int NumarEsantioaneGenerare = 2048;
+constexpr double RataEsantionareGenerare = 44100.0;
+
+// Sample rate handed to Wavora by every generator, and the rate Wavora chose (written, never read).
+extern double updateRate;
+extern double actualRate;
+
+extern int generationEnable;
+extern int tipulSemnalGeneratCanal1, tipulSemnalGeneratCanal2;
+extern double amplitudineGenerareCanal1, amplitudineGenerareCanal2;
+extern double frecventaGenerareCanal1, frecventaGenerareCanal2;
+extern double fazaGenerareCanal1, fazaGenerareCanal2;
+extern double bufferGenerareCanal1[NumarEsantioaneGenerare];
+extern double bufferGenerareCanal2[NumarEsantioaneGenerare];
+extern int numarIteratiiGenerare;
+extern int handleGraphCanal1, handleGraphCanal2;
+extern int ascEcran1, ascEcran2;
+
+// Rounds *frecventa (Hz) up to a whole number of periods per buffer, so the looped buffer has no seam;
+// returns that number of periods.
+int CuantificaFrecventa(double *frecventa);
+// Rounds the carrier *purtatoare (Hz) up to a whole multiple of the modulating frequency, which holds
+// `perioadeModulatoare` periods per buffer; returns the carrier's periods per buffer.
+int CuantificaPurtatoare(double *purtatoare, double modulatoare, int perioadeModulatoare);
+
+// Read a frequency control, quantise it as above, store it and write the quantised value back;
+// both return the periods per buffer.
+int CitesteFrecventaCuantificata(int panel, int control, double *frecventa);
+int CitestePurtatoareCuantificata(int panel, int control, double *purtatoare, double modulatoare,
+                                  int perioadeModulatoare);
+
+// Fills one channel's buffer with a signal of the given type; the phase (degrees) is used as a start
+// only. An unknown type leaves the buffer as it was.
+void PregatireSemnalGenerare(int tip, double amplitudine, double frecventa, double faza, double *buffer);
+
+// Replaces the plot *handle on a graph with a red line through the buffer's samples.
+void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *handle);
+// Stops the continuous output and closes the output device; harmless when nothing plays.
+void OpresteIesireaGenerare();
+// The start/stop command: a start only sets *enable (the next generation tick opens the output);
+// a stop clears it and stops the output.
+void ComutaGenerarea(int *enable);
+// Closes a generation panel: stops the output, clears *enable (when given), undims the generation
+// launchers of the main panel, hides the panel and sets *panelIsHided.
+void InchidePanouGenerare(int panel, int *enable, int *panelIsHided);
+
+BENCH_CALLBACK StartStopGen(int panel, int control, int event, void *callbackData, int eventData1,
+                            int eventData2);
+BENCH_CALLBACK SeteazaAmplitudineGenCanal1(int panel, int control, int event, void *callbackData,
+                                           int eventData1, int eventData2);
+BENCH_CALLBACK SeteazaAmplitudineGenCanal2(int panel, int control, int event, void *callbackData,
+                                           int eventData1, int eventData2);
+BENCH_CALLBACK SeteazaFrecventaGenCanal1(int panel, int control, int event, void *callbackData,
+                                         int eventData1, int eventData2);
+BENCH_CALLBACK SeteazaFrecventaGenCanal2(int panel, int control, int event, void *callbackData,
+                                         int eventData1, int eventData2);
+BENCH_CALLBACK CallTimeGen(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallTimerAfisGen(int panel, int control, int event, void *callbackData, int eventData1,
+                                int eventData2);
+BENCH_CALLBACK OnOffGenerator(int panel, int control, int event, void *callbackData, int eventData1,
+                              int eventData2);
