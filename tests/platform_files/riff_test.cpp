@@ -307,6 +307,56 @@ TEST_F(RiffFiles, FindRiffSkipsOtherChunksAndOtherForms)
     EXPECT_EQ(read.dataBytes, samples(4));
 }
 
+TEST_F(RiffFiles, ListChunksAreCreatedAndFoundByTheirForm)
+{
+    const std::string name = path("list.wav");
+    HMMIO file = mmioOpenA(name.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = waveTag;
+    ASSERT_EQ(mmioCreateChunk(file, &riff, MMIO_CREATERIFF), MMSYSERR_NOERROR);
+    MMCKINFO list{};
+    list.fccType = mmioFOURCC('I', 'N', 'F', 'O');
+    ASSERT_EQ(mmioCreateChunk(file, &list, MMIO_CREATELIST), MMSYSERR_NOERROR);
+    MMCKINFO note{};
+    note.ckid = mmioFOURCC('I', 'C', 'M', 'T');
+    ASSERT_EQ(mmioCreateChunk(file, &note, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioWrite(file, "abc", 3), 3);
+    ASSERT_EQ(mmioAscend(file, &note, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(file, &list, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioAscend(file, &riff, 0), MMSYSERR_NOERROR);
+    ASSERT_EQ(mmioClose(file, 0), MMSYSERR_NOERROR);
+
+    Bytes info;
+    appendTag(info, "INFO");
+    info = concat({info, chunk("ICMT", Bytes{'a', 'b', 'c'}), {0}});
+    EXPECT_EQ(readRaw(name), waveFile(chunk("LIST", info)));
+
+    // Found again in a file opened for reading and writing, whose found chunk is then overwritten in place.
+    file = mmioOpenA(name.c_str(), nullptr, MMIO_READWRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO found{};
+    found.fccType = waveTag;
+    ASSERT_EQ(mmioDescend(file, &found, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
+    MMCKINFO foundList{};
+    foundList.fccType = mmioFOURCC('I', 'N', 'F', 'O');
+    ASSERT_EQ(mmioDescend(file, &foundList, &found, MMIO_FINDLIST), MMSYSERR_NOERROR);
+    EXPECT_EQ(foundList.cksize, 16u);
+    MMCKINFO foundNote{};
+    foundNote.ckid = mmioFOURCC('I', 'C', 'M', 'T');
+    ASSERT_EQ(mmioDescend(file, &foundNote, &foundList, MMIO_FINDCHUNK), MMSYSERR_NOERROR);
+    EXPECT_EQ(foundNote.cksize, 3u);
+    ASSERT_EQ(mmioWrite(file, "xy", 2), 2);
+    char last;
+    ASSERT_EQ(mmioRead(file, &last, 1), 1);
+    EXPECT_EQ(last, 'c');
+    ASSERT_EQ(mmioClose(file, 0), MMSYSERR_NOERROR);
+    const Bytes after = readRaw(name);
+    ASSERT_EQ(after.size(), 36u);
+    EXPECT_EQ(after[32], 'x');
+    EXPECT_EQ(after[33], 'y');
+}
+
 TEST_F(RiffFiles, ReadsStopAtTheEndOfTheFile)
 {
     const Bytes contents = samples(10);
