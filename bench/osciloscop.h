@@ -1,0 +1,55 @@
+// The two-channel oscilloscope on the stereo input: its panel's controls, the acquisition buffers it shares
+// with the spectrum analyser, the block acquisition both instruments use, and its timer and close callbacks.
+#pragma once
+
+#include "ui/userint.h"
+
+// Panel "osciloscop.uir", panel 1.
+constexpr int OSCILOSCOP_MOD_XY = 3;            // switch: 0 Y-T display, nonzero X-Y display
+constexpr int OSCILOSCOP_ASC_ECRAN = 4;         // switch: nonzero freezes graph and readouts
+constexpr int OSCILOSCOP_ZOOM_CANAL2 = 5;       // numeric: horizontal zoom of channel 2
+constexpr int OSCILOSCOP_ZOOM_CANAL1 = 6;       // numeric: horizontal zoom of channel 1
+constexpr int OSCILOSCOP_TIMP_DIV_CANAL2 = 7;   // indicator: ms per division of channel 2
+constexpr int OSCILOSCOP_TIMP_DIV_CANAL1 = 8;   // indicator: ms per division of channel 1
+constexpr int OSCILOSCOP_FRECVENTA_CANAL2 = 9;  // indicator: measured frequency of channel 2, Hz
+constexpr int OSCILOSCOP_FRECVENTA_CANAL1 = 10; // indicator: measured frequency of channel 1, Hz
+constexpr int OSCILOSCOP_GRAPH = 11;            // graph of both channels
+constexpr int OSCILOSCOP_TIMER_ACHIZ = 12;      // timer: CallTimerAchizOsc
+constexpr int OSCILOSCOP_TIMER_AFIS = 13;       // timer: CallTimerAfisOsc
+constexpr int OSCILOSCOP_ON_OFF = 14;           // command: OnOffOsciloscop
+
+// Every acquisition: one block of 2048 stereo frames at 44100 frames per second, 8 bits.
+constexpr int LUNGIME_BLOC = 2048;
+constexpr double RATA_ESANTIONARE = 44100.0;
+constexpr int BITI_ESANTION = 8;
+
+// Raw block of each input channel: each 8-bit sample less 128 (-128 to 127). Channel 1 is the left input.
+extern short bufferAchizBinCanal1[LUNGIME_BLOC];
+extern short bufferAchizBinCanal2[LUNGIME_BLOC];
+// The latest block scaled to fractions of full scale: raw / 127.
+extern double bufferAchizCanal1[LUNGIME_BLOC];
+extern double bufferAchizCanal2[LUNGIME_BLOC];
+// Last measured frequency of each channel, Hz.
+extern double frecventaAchizCanal1;
+extern double frecventaAchizCanal2;
+// Set to 1 by the oscilloscope's first acquisition and never cleared; until then the analyser acquires.
+extern int achizitieEnable;
+
+// Opens the input device (refused harmlessly once open), records one block into the raw buffers and scales
+// both channels into the scaled buffers. Blocks for the length of the block (about 46 ms).
+void AchizitioneazaBloc(void);
+
+// Stops any recording, closes the input device, undims the instrument's launcher on the main panel, hides
+// the instrument's panel and marks it hidden: the close of both acquisition instruments.
+void InchideInstrumentAchizitie(int panel, int launcher, int *panelIsHided);
+
+// Counts the periods of each channel's 2048 samples: the strict crossings of its DC estimate, halved, plus 1.
+void CalculNumarPerioadeAchizitionate(const double *canal1, const double *canal2, int *numarPerioadeCanal1,
+                                      int *numarPerioadeCanal2);
+
+BENCH_CALLBACK CallTimerAchizOsc(int panel, int control, int event, void *callbackData, int eventData1,
+                                 int eventData2);
+BENCH_CALLBACK CallTimerAfisOsc(int panel, int control, int event, void *callbackData, int eventData1,
+                                int eventData2);
+BENCH_CALLBACK OnOffOsciloscop(int panel, int control, int event, void *callbackData, int eventData1,
+                               int eventData2);
