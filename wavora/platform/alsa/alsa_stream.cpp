@@ -1,0 +1,192 @@
+// The ALSA device threads. The PCM is opened non-blocking and every wait is bounded, so a stalled PCM never
+// holds a reset or a close; overruns and underruns are recovered. The output thread writes only while a
+// block plays (the PCM underruns harmlessly when idle), and reports the PCM's delay so a block counts as
+// done once it has been heard. The input thread runs the PCM only while a block waits to be filled.
+#include "alsa_stream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+constexpr unsigned kLatencyMicroseconds = 80000;
+constexpr int kWaitMilliseconds = 50;
+
+void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+MMRESULT resultOfOpenError(int error)
+{
+    switch (-error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO: return MMSYSERR_BADDEVICEID;
+    case EBUSY: return MMSYSERR_ALLOCATED;
+    case ENOMEM: return MMSYSERR_NOMEM;
+    default: return MMSYSERR_NODRIVER;
+    }
+}
+
+snd_pcm_format_t alsaFormat(const WAVEFORMATEX &format)
+{
+    return format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+}
+
+// Sets the format, an ~80 ms buffer in periods, and a start as soon as one period is written.
+int configure(snd_pcm_t *pcm, const WAVEFORMATEX &format, snd_pcm_uframes_t *periodFrames)
+{
+    int error = snd_pcm_set_params(pcm, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
+                                   format.nSamplesPerSec, 1, kLatencyMicroseconds);
+    if (error < 0) return error;
+    snd_pcm_uframes_t bufferFrames = 0;
+    if ((error = snd_pcm_get_params(pcm, &bufferFrames, periodFrames)) < 0) return error;
+    if (*periodFrames == 0) *periodFrames = 256;
+    snd_pcm_sw_params_t *software;
+    snd_pcm_sw_params_alloca(&software);
+    if ((error = snd_pcm_sw_params_current(pcm, software)) < 0) return error;
+    if ((error = snd_pcm_sw_params_set_start_threshold(pcm, software, *periodFrames)) < 0) return error;
+    return snd_pcm_sw_params(pcm, software);
+}
+
+bool recoverFrom(AlsaStream &alsa, int error)
+{
+    return error == -EAGAIN || snd_pcm_recover(alsa.pcm, error, 1) >= 0;
+}
+
+void dropIfRequested(AlsaStream &alsa)
+{
+    if (!alsa.dropRequested.exchange(false)) return;
+    snd_pcm_drop(alsa.pcm);
+    snd_pcm_prepare(alsa.pcm);
+    if (waveStreamDirection(alsa.stream) == WaveDirection::Out) waveStreamSetLatency(alsa.stream, 0);
+}
+
+void reportDelay(AlsaStream &alsa)
+{
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_state(alsa.pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(alsa.pcm, &delay) < 0 || delay < 0) {
+        delay = 0;
+    }
+    waveStreamSetLatency(alsa.stream, DWORD(delay));
+}
+
+// Writes every frame, waiting (boundedly) for room; gives up only when asked to quit or drop.
+void writeAll(AlsaStream &alsa, const BYTE *bytes, snd_pcm_uframes_t frames, DWORD align)
+{
+    while (frames > 0 && !alsa.quit.load() && !alsa.dropRequested.load()) {
+        snd_pcm_sframes_t written = snd_pcm_writei(alsa.pcm, bytes, frames);
+        if (written == -EAGAIN) {
+            snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
+        } else if (written < 0) {
+            if (!recoverFrom(alsa, int(written))) return;
+        } else {
+            bytes += std::size_t(written) * align;
+            frames -= snd_pcm_uframes_t(written);
+        }
+    }
+}
+
+void runOutput(AlsaStream &alsa)
+{
+    const DWORD align = waveStreamFormat(alsa.stream).nBlockAlign;
+    std::vector<BYTE> buffer(alsa.periodFrames * align);
+    while (!alsa.quit.load()) {
+        dropIfRequested(alsa);
+        if (!waveStreamWaitForWork(alsa.stream, kWaitMilliseconds / 2)) {
+            reportDelay(alsa);
+            continue;
+        }
+        int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
+        if (ready < 0 && !recoverFrom(alsa, ready)) break;
+        if (ready <= 0) continue;
+        snd_pcm_sframes_t room = snd_pcm_avail_update(alsa.pcm);
+        if (room < 0) {
+            if (!recoverFrom(alsa, int(room))) break;
+            continue;
+        }
+        snd_pcm_uframes_t frames = std::min<snd_pcm_uframes_t>(snd_pcm_uframes_t(room), alsa.periodFrames);
+        if (frames == 0) continue;
+        DWORD played = waveStreamRender(alsa.stream, buffer.data(), DWORD(frames));
+        writeAll(alsa, buffer.data(), played, align);
+        reportDelay(alsa);
+    }
+}
+
+void runInput(AlsaStream &alsa)
+{
+    const DWORD align = waveStreamFormat(alsa.stream).nBlockAlign;
+    std::vector<BYTE> buffer(alsa.periodFrames * align);
+    bool running = false;
+    while (!alsa.quit.load()) {
+        dropIfRequested(alsa);
+        if (!waveStreamWaitForWork(alsa.stream, kWaitMilliseconds)) {
+            if (running) snd_pcm_drop(alsa.pcm);
+            running = false;
+            continue;
+        }
+        if (!running) {
+            snd_pcm_prepare(alsa.pcm);
+            snd_pcm_start(alsa.pcm);
+            running = true;
+        }
+        int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
+        if (ready < 0 && !recoverFrom(alsa, ready)) break;
+        if (ready <= 0) continue;
+        snd_pcm_sframes_t got = snd_pcm_readi(alsa.pcm, buffer.data(), alsa.periodFrames);
+        if (got < 0) {
+            if (!recoverFrom(alsa, int(got))) break;
+            running = snd_pcm_state(alsa.pcm) == SND_PCM_STATE_RUNNING;
+            continue;
+        }
+        waveStreamCapture(alsa.stream, buffer.data(), DWORD(got));
+    }
+    if (running) snd_pcm_drop(alsa.pcm);
+}
+}  // namespace
+
+void alsaSilenceErrors()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
+}
+
+MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmName)
+{
+    alsaSilenceErrors();
+    const WAVEFORMATEX &format = waveStreamFormat(stream);
+    const bool output = waveStreamDirection(stream) == WaveDirection::Out;
+    alsa.stream = stream;
+    alsa.pcmName = pcmName;
+    int error = snd_pcm_open(&alsa.pcm, pcmName, output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE,
+                             SND_PCM_NONBLOCK);
+    if (error < 0) {
+        std::fprintf(stderr, "wavora: cannot open sound device \"%s\": %s\n", pcmName, snd_strerror(error));
+        alsa.pcm = nullptr;
+        return resultOfOpenError(error);
+    }
+    if ((error = configure(alsa.pcm, format, &alsa.periodFrames)) < 0) {
+        std::fprintf(stderr, "wavora: sound device \"%s\" cannot %s %u frames/s, %u channels, %u bits: %s\n",
+                     pcmName, output ? "play" : "record", unsigned(format.nSamplesPerSec),
+                     unsigned(format.nChannels), unsigned(format.wBitsPerSample), snd_strerror(error));
+        snd_pcm_close(alsa.pcm);
+        alsa.pcm = nullptr;
+        return error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
+    }
+    try {
+        alsa.thread = output ? std::thread(runOutput, std::ref(alsa)) : std::thread(runInput, std::ref(alsa));
+    } catch (const std::exception &) {
+        snd_pcm_close(alsa.pcm);
+        alsa.pcm = nullptr;
+        return MMSYSERR_NOMEM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+void alsaStreamClose(AlsaStream &alsa)
+{
+    alsa.quit.store(true);
+    waveStreamWake(alsa.stream);
+    if (alsa.thread.joinable()) alsa.thread.join();
+    if (alsa.pcm) snd_pcm_close(alsa.pcm);
+    alsa.pcm = nullptr;
+}

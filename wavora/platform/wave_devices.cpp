@@ -1,0 +1,407 @@
+// waveIn* and waveOut*: the checks on handles, formats and block headers, the block queue's bookkeeping,
+// and the calls into the chosen backend (backend.h).
+#include "wave_stream.h"
+
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+// Wavora allocates 32-byte headers: the fields up to dwLoops are the ones the platform reads and writes.
+constexpr UINT kMinHeaderSize = offsetof(WAVEHDR, lpNext);
+
+std::mutex gLiveMutex;
+std::unordered_set<const WaveStream *> gLiveStreams;
+
+WaveStream *liveStream(WaveStream *stream, WaveDirection direction)
+{
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    if (!stream || !gLiveStreams.count(stream) || stream->direction != direction) return nullptr;
+    return stream;
+}
+
+bool isSupportedPcm(const WAVEFORMATEX *format)
+{
+    return format->wFormatTag == WAVE_FORMAT_PCM && (format->nChannels == 1 || format->nChannels == 2) &&
+           (format->wBitsPerSample == 8 || format->wBitsPerSample == 16) && format->nSamplesPerSec > 0 &&
+           format->nBlockAlign == format->nChannels * format->wBitsPerSample / 8 &&
+           format->nAvgBytesPerSec == format->nSamplesPerSec * format->nBlockAlign;
+}
+
+MMRESULT callHook(MMRESULT (*hook)(WaveStream *), WaveStream *stream)
+{
+    return hook ? hook(stream) : MMSYSERR_NOERROR;
+}
+
+MMRESULT openStream(WaveStream *stream, UINT deviceId, const WAVEFORMATEX *format, DWORD openFlags)
+{
+    if (!format) return MMSYSERR_INVALPARAM;
+    if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
+    if (openFlags != CALLBACK_NULL) return MMSYSERR_INVALFLAG;
+    if (!isSupportedPcm(format)) return WAVERR_BADFORMAT;
+    stream->format = *format;
+    stream->format.cbSize = 0;
+    stream->backend = waveDeviceBackend();
+    MMRESULT result = stream->backend->open(stream);
+    if (result != MMSYSERR_NOERROR) return result;
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    gLiveStreams.insert(stream);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT closeStream(WaveStream *stream)
+{
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        if (waveStreamBusy(*stream)) return WAVERR_STILLPLAYING;
+    }
+    waveStreamWake(stream);
+    MMRESULT result = stream->backend->close(stream);
+    if (result != MMSYSERR_NOERROR) return result;
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    gLiveStreams.erase(stream);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT checkHeader(const WAVEHDR *header, UINT headerSize)
+{
+    if (!header || headerSize < kMinHeaderSize) return MMSYSERR_INVALPARAM;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT prepareHeader(WaveStream *stream, WAVEHDR *header, UINT headerSize)
+{
+    if (MMRESULT result = checkHeader(header, headerSize)) return result;
+    if (!header->lpData) return MMSYSERR_INVALPARAM;
+    if (waveHdrFlags(header) & WHDR_PREPARED) return MMSYSERR_NOERROR;
+    if (stream->backend->prepare) {
+        if (MMRESULT result = stream->backend->prepare(stream, header)) return result;
+    }
+    __atomic_fetch_or(&header->dwFlags, WHDR_PREPARED, __ATOMIC_RELEASE);
+    return MMSYSERR_NOERROR;
+}
+
+// A header that is not prepared unprepares as a no-op, so unpreparing after a reset is always safe.
+MMRESULT unprepareHeader(WaveStream *stream, WAVEHDR *header, UINT headerSize)
+{
+    if (MMRESULT result = checkHeader(header, headerSize)) return result;
+    DWORD flags = waveHdrFlags(header);
+    if (flags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    if (!(flags & WHDR_PREPARED)) return MMSYSERR_NOERROR;
+    if (stream->backend->unprepare) {
+        if (MMRESULT result = stream->backend->unprepare(stream, header)) return result;
+    }
+    __atomic_fetch_and(&header->dwFlags, ~WHDR_PREPARED, __ATOMIC_RELEASE);
+    return MMSYSERR_NOERROR;
+}
+
+// Queues a block: recording fills it once; playing repeats it dwLoops times when it carries both loop
+// flags (a loop count of 0 plays it once, as does a block without both flags).
+MMRESULT queueBlock(WaveStream *stream, WAVEHDR *header, UINT headerSize)
+{
+    if (MMRESULT result = checkHeader(header, headerSize)) return result;
+    DWORD flags = waveHdrFlags(header);
+    if (!(flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+    if (flags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    QueuedBlock block{header, header->dwBufferLength / stream->format.nBlockAlign, 1, 0, 0};
+    if (block.frames == 0) return MMSYSERR_INVALPARAM;
+    const DWORD loopFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
+    if (stream->direction == WaveDirection::Out && (flags & loopFlags) == loopFlags && header->dwLoops > 0) {
+        block.loopsLeft = header->dwLoops;
+    }
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        __atomic_store_n(&header->dwBytesRecorded, 0, __ATOMIC_RELAXED);
+        __atomic_store_n(&header->dwFlags, (flags & ~WHDR_DONE) | WHDR_INQUEUE, __ATOMIC_RELEASE);
+        stream->queue.push_back(block);
+    }
+    if (stream->backend->queued) {
+        if (MMRESULT result = stream->backend->queued(stream, header)) {
+            std::lock_guard<std::mutex> lock(stream->mutex);
+            for (auto it = stream->queue.begin(); it != stream->queue.end(); ++it) {
+                if (it->header == header) {
+                    stream->queue.erase(it);
+                    __atomic_store_n(&header->dwFlags, flags & ~WHDR_DONE, __ATOMIC_RELEASE);
+                    break;
+                }
+            }
+            return result;
+        }
+    }
+    waveStreamWake(stream);
+    return MMSYSERR_NOERROR;
+}
+
+template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId, Caps *caps, UINT capsSize,
+                                          DWORD *support)
+{
+    if (!caps) return MMSYSERR_INVALPARAM;
+    if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
+    WaveDeviceCaps device{};
+    if (MMRESULT result = waveDeviceBackend()->getCaps(direction, &device)) return result;
+    Caps filled{};
+    device.name[sizeof device.name - 1] = '\0';
+    std::memcpy(filled.szPname, device.name, sizeof filled.szPname);
+    filled.vDriverVersion = device.driverVersion;
+    filled.dwFormats = device.formats;
+    filled.wChannels = device.channels;
+    if (support) *support = device.support;
+    std::memcpy(caps, &filled, capsSize < sizeof filled ? capsSize : sizeof filled);
+    return MMSYSERR_NOERROR;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Wave input.
+
+MMRESULT waveInOpen(HWAVEIN *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
+                    DWORD openFlags)
+{
+    if (!device) return MMSYSERR_INVALPARAM;
+    *device = nullptr;
+    auto *stream = new (std::nothrow) WaveInDevice;
+    if (!stream) return MMSYSERR_NOMEM;
+    stream->direction = WaveDirection::In;
+    MMRESULT result = openStream(stream, deviceId, format, openFlags);
+    if (result != MMSYSERR_NOERROR) {
+        delete stream;
+        return result;
+    }
+    *device = stream;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    return stream ? prepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    return stream ? unprepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    return stream ? queueBlock(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveInStart(HWAVEIN device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->started = true;
+    }
+    if (MMRESULT result = callHook(stream->backend->start, stream)) {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->started = false;
+        return result;
+    }
+    waveStreamWake(stream);
+    return MMSYSERR_NOERROR;
+}
+
+// Stopping hands back the block being filled, marked done with the bytes it holds (possibly none), so
+// it can be unprepared at once; blocks queued behind it stay queued for the next start.
+MMRESULT waveInStop(HWAVEIN device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (MMRESULT result = callHook(stream->backend->stop, stream)) return result;
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->started = false;
+    if (!stream->queue.empty()) {
+        waveMarkDone(stream->queue.front().header);
+        stream->queue.pop_front();
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInReset(HWAVEIN device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (MMRESULT result = callHook(stream->backend->reset, stream)) return result;
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->started = false;
+    waveStreamHandBackAll(*stream);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInClose(HWAVEIN device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    MMRESULT result = closeStream(stream);
+    if (result == MMSYSERR_NOERROR) delete device;
+    return result;
+}
+
+MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize)
+{
+    return getCaps(WaveDirection::In, deviceId, caps, capsSize, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Wave output.
+
+MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
+                     DWORD openFlags)
+{
+    if (!device) return MMSYSERR_INVALPARAM;
+    *device = nullptr;
+    auto *stream = new (std::nothrow) WaveOutDevice;
+    if (!stream) return MMSYSERR_NOMEM;
+    stream->direction = WaveDirection::Out;
+    MMRESULT result = openStream(stream, deviceId, format, openFlags);
+    if (result != MMSYSERR_NOERROR) {
+        delete stream;
+        return result;
+    }
+    *device = stream;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    return stream ? prepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    return stream ? unprepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    return stream ? queueBlock(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+
+MMRESULT waveOutPause(HWAVEOUT device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (MMRESULT result = callHook(stream->backend->stop, stream)) return result;
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->paused = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (MMRESULT result = callHook(stream->backend->start, stream)) return result;
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->paused = false;
+    }
+    waveStreamWake(stream);
+    return MMSYSERR_NOERROR;
+}
+
+// A reset also ends a pause, so the next block written plays.
+MMRESULT waveOutReset(HWAVEOUT device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (MMRESULT result = callHook(stream->backend->reset, stream)) return result;
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        waveStreamHandBackAll(*stream);
+        stream->paused = false;
+        stream->position = 0;
+    }
+    waveStreamWake(stream);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT device)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    MMRESULT result = closeStream(stream);
+    if (result == MMSYSERR_NOERROR) delete device;
+    return result;
+}
+
+// TIME_SAMPLES, TIME_BYTES and TIME_MS are served; any other request is answered in bytes.
+MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (!time || timeSize < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
+    if (MMRESULT result = callHook(stream->backend->getPosition, stream)) return result;
+    DWORD frames;
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        frames = stream->position;
+    }
+    switch (time->wType) {
+    case TIME_SAMPLES: time->u.sample = frames; break;
+    case TIME_MS: time->u.ms = DWORD(std::uint64_t(frames) * 1000 / stream->format.nSamplesPerSec); break;
+    default:
+        time->wType = TIME_BYTES;
+        time->u.cb = frames * stream->format.nBlockAlign;
+        break;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA *caps, UINT capsSize)
+{
+    DWORD support = 0;
+    MMRESULT result = getCaps(WaveDirection::Out, deviceId, caps, capsSize, &support);
+    if (result == MMSYSERR_NOERROR && capsSize >= sizeof(WAVEOUTCAPSA)) caps->dwSupport = support;
+    return result;
+}
+
+MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    return stream->backend->setPitch ? stream->backend->setPitch(stream, pitch) : MMSYSERR_NOTSUPPORTED;
+}
+
+// Playback rate and volume are done in software here, for every backend; a backend hook may refuse them.
+MMRESULT waveOutSetPlaybackRate(HWAVEOUT device, DWORD rate)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (stream->backend->setPlaybackRate) {
+        if (MMRESULT result = stream->backend->setPlaybackRate(stream, rate)) return result;
+    }
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    stream->playbackRate = rate;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (stream->backend->setVolume) {
+        if (MMRESULT result = stream->backend->setVolume(stream, volume)) return result;
+    }
+    waveSetOutputVolume(volume);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD *volume)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (!volume) return MMSYSERR_INVALPARAM;
+    if (MMRESULT result = callHook(stream->backend->getVolume, stream)) return result;
+    *volume = waveOutputVolume();
+    return MMSYSERR_NOERROR;
+}
