@@ -1,0 +1,347 @@
+// The wave devices on the loopback cable: what plays comes back on the input, in real time.
+#include "platform/loopback/loopback.h"
+#include "wave_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+constexpr UINT kHeaderSize = sizeof(WAVEHDR);
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::vector<BYTE> randomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::vector<BYTE> bytes(count);
+    for (BYTE &byte : bytes) byte = BYTE(generator());
+    return bytes;
+}
+
+// The offset at which `recorded` starts inside the endless repetition of `played`, or -1.
+long rotationOffset(const std::vector<BYTE> &played, const std::vector<BYTE> &recorded, std::size_t align)
+{
+    for (std::size_t start = 0; start < played.size(); start += align) {
+        bool match = true;
+        for (std::size_t i = 0; i < recorded.size() && match; ++i) {
+            match = recorded[i] == played[(start + i) % played.size()];
+        }
+        if (match) return long(start);
+    }
+    return -1;
+}
+
+class LoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override { waveDeviceUseBackend(&gLoopbackBackend); }
+    void TearDown() override
+    {
+        for (auto *block : playing_) {
+            waveOutReset(out_);
+            waveOutUnprepareHeader(out_, &block->header, kHeaderSize);
+        }
+        if (out_) {
+            EXPECT_EQ(waveOutClose(out_), MMSYSERR_NOERROR);
+        }
+        if (in_) {
+            EXPECT_EQ(waveInClose(in_), MMSYSERR_NOERROR);
+        }
+        waveDeviceUseBackend(nullptr);
+    }
+
+    void openOut(const WAVEFORMATEX &format)
+    {
+        ASSERT_EQ(waveOutOpen(&out_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    }
+    void openIn(const WAVEFORMATEX &format)
+    {
+        ASSERT_EQ(waveInOpen(&in_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    }
+    void play(Block &block, DWORD loops)
+    {
+        block.loop(loops);
+        ASSERT_EQ(waveOutPrepareHeader(out_, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(out_, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        playing_.push_back(&block);
+    }
+    // Waits until the output has started the block, so a recording begins inside it.
+    void waitForPlay()
+    {
+        ASSERT_TRUE(waitUntil([&] { return position() > 0; }));
+    }
+    void startRecording(Block &block)
+    {
+        ASSERT_EQ(waveInPrepareHeader(in_, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in_, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInStart(in_), MMSYSERR_NOERROR);
+    }
+    void finishRecording(Block &block)
+    {
+        ASSERT_TRUE(waitUntil([&] { return block.done(); }));
+        EXPECT_EQ(waveHdrBytesRecorded(&block.header), block.header.dwBufferLength);
+        EXPECT_EQ(waveInReset(in_), MMSYSERR_NOERROR);
+        EXPECT_EQ(waveInUnprepareHeader(in_, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    }
+    void record(Block &block)
+    {
+        startRecording(block);
+        finishRecording(block);
+    }
+    DWORD position()
+    {
+        MMTIME time{TIME_SAMPLES, {}};
+        EXPECT_EQ(waveOutGetPosition(out_, &time, sizeof time), MMSYSERR_NOERROR);
+        return time.u.sample;
+    }
+
+    HWAVEOUT out_ = nullptr;
+    HWAVEIN in_ = nullptr;
+    std::vector<Block *> playing_;
+};
+
+struct Format {
+    int channels, rate, bits;
+};
+
+class LoopbackFormatTest : public LoopbackTest, public ::testing::WithParamInterface<Format> {};
+
+// A looped block comes back byte for byte: the recording is a rotation of the block.
+TEST_P(LoopbackFormatTest, LoopedBlockComesBackExactly)
+{
+    const WAVEFORMATEX format = pcmFormat(GetParam().channels, GetParam().rate, GetParam().bits);
+    openOut(format);
+    openIn(format);
+    Block played(2048 * format.nBlockAlign);
+    played.bytes = randomBytes(played.bytes.size(), 7);
+    played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    Block recorded(3000 * format.nBlockAlign);
+    record(recorded);
+    EXPECT_GE(rotationOffset(played.bytes, recorded.bytes, format.nBlockAlign), 0);
+    EXPECT_FALSE(played.done());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LoopbackFormatTest,
+                         ::testing::Values(Format{2, 44100, 8}, Format{1, 44100, 8}, Format{2, 22050, 16},
+                                           Format{1, 8000, 16}, Format{2, 11025, 8}),
+                         [](const ::testing::TestParamInfo<Format> &info) {
+                             return std::to_string(info.param.channels) + "ch_" + std::to_string(info.param.rate) +
+                                    "_" + std::to_string(info.param.bits) + "bit";
+                         });
+
+// A block looped N times sounds exactly N times, without gap or repeat, then silence; then it is done.
+TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
+{
+    const WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+    const DWORD frames = 441, loops = 3;
+    openOut(format);
+    openIn(format);
+    Block recorded(20 * frames * format.nBlockAlign);
+    startRecording(recorded);
+    Block played(frames * format.nBlockAlign);
+    for (std::size_t i = 0; i < played.bytes.size(); ++i) played.bytes[i] = BYTE(i % 2 ? 1 + i % 97 : 130 + i % 101);
+    play(played, loops);
+    ASSERT_TRUE(waitUntil([&] { return played.done(); }));
+    EXPECT_EQ(position(), frames * loops);
+    finishRecording(recorded);
+
+    std::size_t start = 0;
+    while (start < recorded.bytes.size() && recorded.bytes[start] == 128) ++start;
+    ASSERT_EQ(start % 2, 0u);
+    ASSERT_LE(start + played.bytes.size() * loops, recorded.bytes.size());
+    for (std::size_t i = 0; i < played.bytes.size() * loops; ++i) {
+        ASSERT_EQ(recorded.bytes[start + i], played.bytes[i % played.bytes.size()]) << "byte " << i;
+    }
+    for (std::size_t i = start + played.bytes.size() * loops; i < recorded.bytes.size(); ++i) {
+        ASSERT_EQ(recorded.bytes[i], 128) << "byte " << i;
+    }
+}
+
+TEST_F(LoopbackTest, PauseHoldsThePositionAndRestartGoesOn)
+{
+    openOut(pcmFormat(1, 44100, 8));
+    Block played(2048, 200);
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    ASSERT_EQ(waveOutPause(out_), MMSYSERR_NOERROR);
+    DWORD paused = position();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(position(), paused);
+
+    openIn(pcmFormat(1, 44100, 8));
+    Block silent(1000);
+    record(silent);
+    EXPECT_EQ(silent.bytes, std::vector<BYTE>(1000, 128));
+
+    ASSERT_EQ(waveOutRestart(out_), MMSYSERR_NOERROR);
+    EXPECT_TRUE(waitUntil([&] { return position() > paused + 2048 * 2; }));  // counts across loops
+    EXPECT_FALSE(played.done());
+}
+
+TEST_F(LoopbackTest, ResetStopsAtOnceAndHandsTheBlockBack)
+{
+    openOut(pcmFormat(2, 44100, 16));
+    openIn(pcmFormat(2, 44100, 16));
+    Block played(4096 * 4, 0x55);
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    EXPECT_EQ(waveOutClose(out_), WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveOutUnprepareHeader(out_, &played.header, kHeaderSize), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveOutReset(out_), MMSYSERR_NOERROR);
+    EXPECT_TRUE(played.done());
+    EXPECT_FALSE(played.flags() & WHDR_INQUEUE);
+    EXPECT_EQ(position(), 0u);
+    Block recorded(1000 * 4, 0x11);
+    record(recorded);
+    EXPECT_EQ(recorded.bytes, std::vector<BYTE>(recorded.bytes.size(), 0));
+}
+
+TEST_F(LoopbackTest, InputHearsSilenceWhenNothingPlays)
+{
+    openIn(pcmFormat(2, 44100, 8));
+    Block recorded(2048 * 2, 0);
+    startRecording(recorded);
+    EXPECT_FALSE(recorded.done());  // filling takes the block's duration, 46 ms
+    finishRecording(recorded);
+    EXPECT_EQ(recorded.bytes, std::vector<BYTE>(recorded.bytes.size(), 128));
+}
+
+// Recording stops with the block being filled handed back partly filled.
+TEST_F(LoopbackTest, StopHandsBackThePartialBlock)
+{
+    openIn(pcmFormat(1, 8000, 8));
+    Block recorded(8000);  // one second
+    startRecording(recorded);
+    ASSERT_TRUE(waitUntil([&] { return waveHdrBytesRecorded(&recorded.header) > 0; }));
+    ASSERT_EQ(waveInStop(in_), MMSYSERR_NOERROR);
+    EXPECT_TRUE(recorded.done());
+    DWORD bytes = waveHdrBytesRecorded(&recorded.header);
+    EXPECT_GT(bytes, 0u);
+    EXPECT_LT(bytes, 8000u);
+    EXPECT_EQ(waveInUnprepareHeader(in_, &recorded.header, kHeaderSize), MMSYSERR_NOERROR);
+}
+
+struct Conversion {
+    const char *name;
+    Format out;
+    std::vector<BYTE> playedFrame;
+    Format in;
+    std::vector<BYTE> heardFrame;
+};
+
+class LoopbackConversionTest : public LoopbackTest, public ::testing::WithParamInterface<Conversion> {};
+
+// Differing formats: channels mixed or duplicated, sample sizes rescaled, rates resampled.
+TEST_P(LoopbackConversionTest, InputHearsTheOutputConverted)
+{
+    const Conversion &c = GetParam();
+    const WAVEFORMATEX outFormat = pcmFormat(c.out.channels, c.out.rate, c.out.bits);
+    const WAVEFORMATEX inFormat = pcmFormat(c.in.channels, c.in.rate, c.in.bits);
+    openOut(outFormat);
+    openIn(inFormat);
+    Block played(1024 * c.playedFrame.size());
+    for (std::size_t i = 0; i < played.bytes.size(); ++i) played.bytes[i] = c.playedFrame[i % c.playedFrame.size()];
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    Block recorded(500 * c.heardFrame.size());
+    record(recorded);
+    for (std::size_t i = 0; i < recorded.bytes.size(); ++i) {
+        ASSERT_EQ(recorded.bytes[i], c.heardFrame[i % c.heardFrame.size()]) << c.name << " byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LoopbackConversionTest,
+    ::testing::Values(
+        // Levels 0x4000 and 0x2000 mix to 0x3000: the 8-bit byte 0x30 + 128.
+        Conversion{"stereo16_to_mono8", {2, 44100, 16}, {0x00, 0x40, 0x00, 0x20}, {1, 44100, 8}, {176}},
+        Conversion{"mono8_to_stereo16", {1, 22050, 8}, {200}, {2, 44100, 16}, {0x00, 0x48, 0x00, 0x48}},
+        Conversion{"stereo8_to_stereo8_other_rate", {2, 8000, 8}, {10, 250}, {2, 11025, 8}, {10, 250}},
+        Conversion{"mono16_to_stereo8", {1, 44100, 16}, {0x00, 0xC0}, {2, 8000, 8}, {64, 64}}),
+    [](const ::testing::TestParamInfo<Conversion> &info) { return std::string(info.param.name); });
+
+// An 8000 frames/s square wave of 80-frame half periods lasts 441 frames a half period at 44100.
+TEST_F(LoopbackTest, RateConversionKeepsTheDuration)
+{
+    openOut(pcmFormat(1, 8000, 8));
+    openIn(pcmFormat(1, 44100, 8));
+    Block played(160);
+    for (std::size_t i = 0; i < 160; ++i) played.bytes[i] = i < 80 ? 50 : 200;
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    Block recorded(4410);
+    record(recorded);
+    std::vector<std::size_t> edges;
+    for (std::size_t i = 1; i < recorded.bytes.size(); ++i) {
+        ASSERT_TRUE(recorded.bytes[i] == 50 || recorded.bytes[i] == 200);
+        if (recorded.bytes[i] != recorded.bytes[i - 1]) edges.push_back(i);
+    }
+    ASSERT_GE(edges.size(), 8u);
+    for (std::size_t i = 1; i < edges.size(); ++i) EXPECT_NEAR(double(edges[i] - edges[i - 1]), 441.0, 1.0);
+}
+
+// Software playback rate: at 2.0 every other frame of a ramp sounds; volume scales the levels.
+TEST_F(LoopbackTest, PlaybackRateAndVolumeShapeWhatIsHeard)
+{
+    WAVEOUTCAPSA caps{};
+    ASSERT_EQ(waveOutGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "Loopback cable");
+    EXPECT_EQ(caps.dwSupport, WAVECAPS_VOLUME | WAVECAPS_PLAYBACKRATE);
+    EXPECT_EQ(caps.wChannels, 2);
+    EXPECT_EQ(caps.dwFormats, 0xFFFu);
+
+    openOut(pcmFormat(1, 44100, 8));
+    openIn(pcmFormat(1, 44100, 8));
+    EXPECT_EQ(waveOutSetPitch(out_, 0x18000), MMSYSERR_NOTSUPPORTED);
+    ASSERT_EQ(waveOutSetPlaybackRate(out_, 0x20000), MMSYSERR_NOERROR);
+    Block ramp(256);
+    for (int i = 0; i < 256; ++i) ramp.bytes[i] = BYTE(i);
+    play(ramp, 0xFFFFFFFF);
+    waitForPlay();
+    Block recorded(1000);
+    record(recorded);
+    for (std::size_t i = 1; i < recorded.bytes.size(); ++i) {
+        ASSERT_EQ(BYTE(recorded.bytes[i] - recorded.bytes[i - 1]), 2) << i;
+    }
+
+    ASSERT_EQ(waveOutReset(out_), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutUnprepareHeader(out_, &ramp.header, kHeaderSize), MMSYSERR_NOERROR);
+    playing_.clear();
+    ASSERT_EQ(waveOutSetPlaybackRate(out_, 0x10000), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutSetVolume(out_, 0x80008000), MMSYSERR_NOERROR);
+    DWORD volume = 0;
+    EXPECT_EQ(waveOutGetVolume(out_, &volume), MMSYSERR_NOERROR);
+    EXPECT_EQ(volume, 0x80008000u);
+    Block loud(256, 228);  // level 100 * 256, heard at half: 50 * 256
+    play(loud, 0xFFFFFFFF);
+    waitForPlay();
+    Block quiet(500);
+    record(quiet);
+    ASSERT_EQ(waveOutSetVolume(out_, 0xFFFFFFFF), MMSYSERR_NOERROR);
+    EXPECT_EQ(quiet.bytes, std::vector<BYTE>(500, 178));
+}
+
+TEST_F(LoopbackTest, RefusesRatesOutsideTheCable)
+{
+    WAVEFORMATEX format = pcmFormat(2, 500, 8);
+    EXPECT_EQ(waveOutOpen(&out_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
+    EXPECT_EQ(out_, nullptr);
+    format = pcmFormat(2, 48000, 16);
+    EXPECT_EQ(waveInOpen(&in_, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+}
+}  // namespace
