@@ -153,6 +153,8 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
     openIn(format);
     Block recorded(20 * frames * format.nBlockAlign);
     startRecording(recorded);
+    // The cable plays a new block from its last tick on: let the input hear a tick before writing it.
+    ASSERT_TRUE(waitUntil([&] { return waveHdrBytesRecorded(&recorded.header) > 0; }));
     Block played(frames * format.nBlockAlign);
     for (std::size_t i = 0; i < played.bytes.size(); ++i) played.bytes[i] = BYTE(i % 2 ? 1 + i % 97 : 130 + i % 101);
     play(played, loops);
@@ -162,6 +164,7 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
 
     std::size_t start = 0;
     while (start < recorded.bytes.size() && recorded.bytes[start] == 128) ++start;
+    ASSERT_GT(start, 0u);
     ASSERT_EQ(start % 2, 0u);
     ASSERT_LE(start + played.bytes.size() * loops, recorded.bytes.size());
     for (std::size_t i = 0; i < played.bytes.size() * loops; ++i) {

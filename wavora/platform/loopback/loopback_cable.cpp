@@ -80,6 +80,12 @@ void recordInput(Cable &cable, InputTap &tap, std::int64_t target)
     const WAVEFORMATEX &format = waveStreamFormat(tap.stream);
     const int bits = format.wBitsPerSample;
     const DWORD inRate = format.nSamplesPerSec;
+    // Input frame j hears output frame floor(j * Ro / Ri): stop short of frames whose output frame has
+    // not been played yet (rates that differ round the instants differently).
+    for (const auto &output : cable.outputs) {
+        const std::int64_t outRate = waveStreamFormat(output->stream).nSamplesPerSec;
+        target = std::min(target, std::int64_t((__int128(output->next) * inRate + outRate - 1) / outRate));
+    }
     while (tap.next < target) {
         DWORD count = DWORD(std::min(target - tap.next, kChunkFrames));
         for (DWORD i = 0; i < count; ++i) {
