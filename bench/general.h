@@ -11,6 +11,7 @@ constexpr int GENERAL_MIA = 5;
 constexpr int GENERAL_OSCILOSCOP = 6;
 constexpr int GENERAL_ANALIZOR = 7;
 constexpr int GENERAL_MFMP = 8;
+constexpr int GENERAL_QUIT = 9;  // not addressed by the program; numbered for the panel's close box
 
 // Panel handles: 0 until loaded, negative after a failed load.
 extern int bench;
@@ -32,6 +33,11 @@ extern int panelMIAIsHided;
 // Task handles of the continuous output and of the recording (the latter never set, so always 0).
 extern int IDTaskGenerare;
 extern int IDTaskAchizitie;
+
+// The program's start-up, called by the process entry: starts the run-time, loads and shows the main
+// panel and runs the main event loop. Returns -1 when the run-time or the main panel cannot be started,
+// 0 after the quit command.
+int benchMain(int argc, char *argv[]);
 
 BENCH_CALLBACK CallGen(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 BENCH_CALLBACK CallSpec(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

@@ -57,3 +57,4 @@ constexpr int UIEInvalidPanel = -4;       // not a handle LoadPanel returned
 constexpr int UIEInvalidControl = -5;     // the panel has no control of that number
 constexpr int UIEWrongControlKind = -6;   // the operation does not apply to that control
 constexpr int UIENotStarted = -7;         // InitUIRunTimeEx has not succeeded
+constexpr int UIEBadArgument = -8;        // a count, data type, cursor number or attribute not supported

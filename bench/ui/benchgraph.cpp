@@ -1,0 +1,291 @@
+// Graph control of the run-time (see benchgraph.h).
+#include "benchgraph.h"
+
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QVariant>
+#include <qwt_plot_canvas.h>
+#include <qwt_plot_curve.h>
+#include <qwt_plot_grid.h>
+#include <qwt_plot_marker.h>
+#include <qwt_scale_engine.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int horizontalDivisions = 10;
+constexpr int verticalDivisions = 8;
+
+// A numeric property of the panel file: absent leaves `value` alone and returns false.
+bool numberProperty(const QObject *object, const char *name, double &value, bool &malformed)
+{
+    const QVariant property = object->property(name);
+    if (!property.isValid())
+        return false;
+    bool ok = false;
+    const double number = property.toDouble(&ok);
+    if (!ok || !std::isfinite(number)) {
+        malformed = true;
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+}  // namespace
+
+BenchGraph::BenchGraph(QWidget *parent) : QwtPlot(parent)
+{
+    setAutoReplot(false);  // every change schedules one replot for the next event-loop turn
+    setCanvasBackground(QColor(12, 12, 12));
+    auto *grid = new QwtPlotGrid;
+    grid->setMajorPen(QColor(90, 90, 90), 0, Qt::DotLine);
+    grid->attach(this);
+    setAxisMaxMajor(QwtPlot::xBottom, horizontalDivisions);
+    canvas()->installEventFilter(this);
+}
+
+BenchGraph::~BenchGraph() = default;  // the plot deletes its attached curves, grid and cursor
+
+bool BenchGraph::configure(QString &problem)
+{
+    bool malformed = false;
+    const bool xMin = numberProperty(this, "xMin", xMin_, malformed);
+    const bool xMax = numberProperty(this, "xMax", xMax_, malformed);
+    const bool yMin = numberProperty(this, "yMin", yMin_, malformed);
+    const bool yMax = numberProperty(this, "yMax", yMax_, malformed);
+    numberProperty(this, "logFloor", logFloor_, malformed);
+    if (malformed) {
+        problem = "an axis property is not a number";
+        return false;
+    }
+    xRange_ = xMin && xMax;
+    yRange_ = yMin && yMax;
+    if ((xMin != xMax) || (yMin != yMax) || (xRange_ && xMax_ <= xMin_) || (yRange_ && yMax_ <= yMin_)) {
+        problem = "an axis range needs both ends, the lower one below the upper one";
+        return false;
+    }
+    if (logFloor_ <= 0) {
+        problem = "logFloor must be positive";
+        return false;
+    }
+    yLogMin_ = yRange_ && yMin_ > 0 ? yMin_ : logFloor_;
+    yLogMax_ = yRange_ ? yMax_ : 0;
+    numberProperty(this, "yLogMin", yLogMin_, malformed);
+    numberProperty(this, "yLogMax", yLogMax_, malformed);
+    if (malformed || yLogMin_ <= 0 || (yLogMax_ != 0 && yLogMax_ <= yLogMin_)) {
+        problem = "the logarithmic range must be positive and increasing";
+        return false;
+    }
+    setAxisTitle(QwtPlot::xBottom, property("xLabel").toString());
+    setAxisTitle(QwtPlot::yLeft, property("yLabel").toString());
+    logarithmic_ = property("yLog").toBool();
+
+    if (cursorWanted_) {
+        cursor_ = new QwtPlotMarker;
+        cursor_->setLineStyle(QwtPlotMarker::Cross);
+        cursor_->setLinePen(QColor(230, 230, 230), 0, Qt::DashLine);
+        cursor_->attach(this);
+        placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0);
+    }
+    applyScales();
+    return true;
+}
+
+void BenchGraph::applyScales()
+{
+    if (xRange_)
+        setAxisScale(QwtPlot::xBottom, xMin_, xMax_, (xMax_ - xMin_) / horizontalDivisions);
+    else
+        setAxisAutoScale(QwtPlot::xBottom);
+
+    if (logarithmic_) {
+        // Qwt's autoscale falls to 1e-100 on a log axis; the range is always set, from the data
+        // (already clamped to the floor) when the panel gives no upper end.
+        setAxisScaleEngine(QwtPlot::yLeft, new QwtLogScaleEngine);
+        double top = yLogMax_;
+        if (top == 0) {
+            top = yLogMin_ * 10;
+            for (const Plot &plot : plots_)
+                for (double y : plot.y)
+                    if (std::isfinite(y))
+                        top = std::max(top, y);
+        }
+        setAxisScale(QwtPlot::yLeft, yLogMin_, top);
+    } else {
+        setAxisScaleEngine(QwtPlot::yLeft, new QwtLinearScaleEngine);
+        if (yRange_)
+            setAxisScale(QwtPlot::yLeft, yMin_, yMax_, (yMax_ - yMin_) / verticalDivisions);
+        else
+            setAxisAutoScale(QwtPlot::yLeft);
+    }
+    scheduleReplot();
+}
+
+namespace {
+
+double drawnValue(double y, bool logarithmic, double floor)
+{
+    if (!logarithmic)
+        return y;
+    return std::isnan(y) || y < floor ? floor : y;
+}
+
+}  // namespace
+
+void BenchGraph::drawSamples(Plot &plot)
+{
+    QVector<double> xs(static_cast<int>(plot.x.size()));
+    QVector<double> ys(static_cast<int>(plot.y.size()));
+    for (int i = 0; i < xs.size(); ++i) {
+        xs[i] = plot.x[static_cast<size_t>(i)];
+        ys[i] = drawnValue(plot.y[static_cast<size_t>(i)], logarithmic_, logFloor_);
+    }
+    plot.curve->setSamples(xs, ys);
+}
+
+int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour)
+{
+    auto *curve = new QwtPlotCurve;
+    curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
+    curve->setStyle(QwtPlotCurve::Lines);
+    curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+    curve->attach(this);
+    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y)});
+    drawSamples(plots_.back());
+    if (cursor_ && plots_.size() - 1 == cursorPlot_)
+        snapCursorToX(cursorPlot_);
+    if (logarithmic_ && yLogMax_ == 0)
+        applyScales();
+    scheduleReplot();
+    return plots_.back().handle;
+}
+
+bool BenchGraph::deletePlot(int handle)
+{
+    for (auto plot = plots_.begin(); plot != plots_.end(); ++plot) {
+        if (plot->handle == handle) {
+            delete plot->curve;  // detaches itself
+            plots_.erase(plot);
+            scheduleReplot();
+            return true;
+        }
+    }
+    return false;
+}
+
+void BenchGraph::deleteAllPlots()
+{
+    for (Plot &plot : plots_)
+        delete plot.curve;
+    plots_.clear();
+    scheduleReplot();
+}
+
+void BenchGraph::setLogarithmic(bool logarithmic)
+{
+    logarithmic_ = logarithmic;
+    for (Plot &plot : plots_)
+        drawSamples(plot);
+    if (cursor_ && cursorPlot_ < plots_.size())
+        snapCursorToX(cursorPlot_);
+    applyScales();
+}
+
+void BenchGraph::cursorPosition(double &x, double &y) const
+{
+    x = cursor_ ? cursor_->xValue() : 0;
+    y = cursor_ ? cursor_->yValue() : 0;
+}
+
+void BenchGraph::placeCursor(double x, double y)
+{
+    cursor_->setValue(x, y);
+    scheduleReplot();
+}
+
+// The cursor keeps its x when its plot is redrawn and takes the new y there.
+void BenchGraph::snapCursorToX(size_t plotIndex)
+{
+    const Plot &plot = plots_[plotIndex];
+    const double x = cursor_->xValue();
+    size_t nearest = plot.x.size();
+    double distance = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < plot.x.size(); ++i) {
+        const double d = std::fabs(plot.x[i] - x);
+        if (d < distance) {
+            distance = d;
+            nearest = i;
+        }
+    }
+    if (nearest < plot.x.size())
+        placeCursor(plot.x[nearest], drawnValue(plot.y[nearest], logarithmic_, logFloor_));
+}
+
+void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
+{
+    if (!cursor_)
+        return;
+    updateAxes();  // the pixel maps must match the scales of the plots being searched
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < plots_.size(); ++i) {
+        double distance = 0;
+        const int index = plots_[i].curve->closestPoint(canvasPoint, &distance);
+        if (index >= 0 && distance < best) {
+            best = distance;
+            cursorPlot_ = i;
+            const QPointF point = plots_[i].curve->sample(static_cast<size_t>(index));
+            placeCursor(point.x(), point.y());
+        }
+    }
+    if (plots_.empty())
+        placeCursor(invTransform(QwtPlot::xBottom, canvasPoint.x()), invTransform(QwtPlot::yLeft, canvasPoint.y()));
+    emit cursorMoved();
+}
+
+std::vector<BenchGraph::DrawnPlot> BenchGraph::drawnPlots() const
+{
+    std::vector<DrawnPlot> drawn;
+    for (const Plot &plot : plots_) {
+        DrawnPlot entry{plot.handle, {}, {}, static_cast<int>(plot.curve->pen().color().rgb() & 0xFFFFFFu)};
+        for (size_t i = 0; i < plot.curve->dataSize(); ++i) {
+            const QPointF point = plot.curve->sample(i);
+            entry.x.push_back(point.x());
+            entry.y.push_back(point.y());
+        }
+        drawn.push_back(std::move(entry));
+    }
+    return drawn;
+}
+
+bool BenchGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == canvas() && cursor_) {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        const bool drag = event->type() == QEvent::MouseMove;
+        if (press || drag) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (press ? mouse->button() == Qt::LeftButton : (mouse->buttons() & Qt::LeftButton)) {
+                moveCursorToward(mouse->pos());
+                return true;
+            }
+        }
+    }
+    return QwtPlot::eventFilter(watched, event);
+}
+
+void BenchGraph::scheduleReplot()
+{
+    if (replotPending_)
+        return;
+    replotPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            replotPending_ = false;
+            replot();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,76 @@
+// The graph control: a Qwt plot with a dark plot area, a grid of 10 horizontal divisions, plots drawn
+// as thin solid lines, an optional logarithmic y axis and cursor 1, a crosshair that snaps to the
+// nearest plotted point. Axis ranges and titles come from the panel file's properties (xMin, xMax,
+// yMin, yMax, yLogMin, yLogMax, xLabel, yLabel, yLog, logFloor, cursor).
+#pragma once
+
+#include <qwt_plot.h>
+
+#include <vector>
+
+class QwtPlotCurve;
+class QwtPlotMarker;
+
+class BenchGraph : public QwtPlot {
+    Q_OBJECT
+    // Shadows QWidget's cursor property, so the panel file's "cursor" flag reaches the graph.
+    Q_PROPERTY(bool cursor MEMBER cursorWanted_)
+public:
+    struct DrawnPlot {
+        int handle;
+        std::vector<double> x, y;  // the points as drawn (clamped to the floor on a log axis)
+        int colour;                // 0xRRGGBB
+    };
+
+    explicit BenchGraph(QWidget *parent = nullptr);
+    ~BenchGraph() override;
+
+    // Reads the panel file's properties; false (with `problem` set) when they make no sense.
+    bool configure(QString &problem);
+
+    // Adds a plot of y against x (copied) and returns its handle (> 0).
+    int addPlot(std::vector<double> x, std::vector<double> y, int colour);
+    // Removes one plot; false if no plot has that handle.
+    bool deletePlot(int handle);
+    void deleteAllPlots();
+
+    void setLogarithmic(bool logarithmic);
+    bool isLogarithmic() const { return logarithmic_; }
+
+    bool hasCursor() const { return cursor_ != nullptr; }
+    void cursorPosition(double &x, double &y) const;
+    // Moves cursor 1 to the plotted point nearest to `canvasPoint` (canvas pixels), as a click does.
+    void moveCursorToward(const QPoint &canvasPoint);
+
+    std::vector<DrawnPlot> drawnPlots() const;
+
+signals:
+    void cursorMoved();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Plot {
+        int handle;
+        QwtPlotCurve *curve;
+        std::vector<double> x, y;  // as given
+    };
+
+    void drawSamples(Plot &plot);
+    void applyScales();
+    void snapCursorToX(size_t plotIndex);
+    void placeCursor(double x, double y);
+    void scheduleReplot();
+
+    std::vector<Plot> plots_;
+    int nextHandle_ = 1;
+    bool logarithmic_ = false;
+    double logFloor_ = 1e-9;
+    double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, yLogMin_ = 0, yLogMax_ = 0;
+    bool xRange_ = false, yRange_ = false;
+    bool cursorWanted_ = false;
+    QwtPlotMarker *cursor_ = nullptr;
+    size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
+    bool replotPending_ = false;
+};

@@ -1,0 +1,92 @@
+// InitUIRunTimeEx, RunUserInterface and QuitUserInterface: the application object and the nested event
+// loops. A quit request ends every loop running at that moment and every loop started after it.
+#include "event_loops.h"
+
+#include "display_check.h"
+#include "userint.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// QApplication keeps references to argc and argv for its whole life.
+int applicationArgc = 0;
+std::vector<std::string> argumentStorage;
+std::vector<char *> applicationArgv;
+
+bool started = false;
+bool quitting = false;
+int quitCode = 0;
+std::vector<QEventLoop *> runningLoops;  // innermost last
+
+void keepArguments(char *argv[], const std::string &extraPlatform)
+{
+    argumentStorage.clear();
+    for (int i = 0; argv && argv[i]; ++i)
+        argumentStorage.emplace_back(argv[i]);
+    if (argumentStorage.empty())
+        argumentStorage.emplace_back("bench");
+    if (!extraPlatform.empty()) {
+        argumentStorage.emplace_back("-platform");
+        argumentStorage.push_back(extraPlatform);
+    }
+    applicationArgv.clear();
+    for (std::string &argument : argumentStorage)
+        applicationArgv.push_back(argument.data());
+    applicationArgv.push_back(nullptr);
+    applicationArgc = static_cast<int>(argumentStorage.size());
+}
+
+}  // namespace
+
+bool runtimeStarted() { return started; }
+bool quitRequested() { return quitting; }
+
+int InitUIRunTimeEx(void *, char *argv[], void *)
+{
+    quitting = false;
+    quitCode = 0;
+    if (QApplication::instance()) {
+        started = true;
+        return 1;
+    }
+    std::vector<std::string> args;
+    for (int i = 0; argv && argv[i]; ++i)
+        args.emplace_back(argv[i]);
+    const DisplayChoice display = chooseDisplay(args);
+    if (!display.usable) {
+        std::fprintf(stderr, "bench: cannot start the user interface: %s\n", display.reason.c_str());
+        return 0;
+    }
+    keepArguments(argv, display.platform);
+    new QApplication(applicationArgc, applicationArgv.data());  // lives until the process ends
+    QApplication::setQuitOnLastWindowClosed(false);  // only the quit command ends the program
+    started = true;
+    return 1;
+}
+
+int RunUserInterface(void)
+{
+    if (!started)
+        return UIENotStarted;
+    if (quitting)
+        return quitCode;
+    QEventLoop loop;
+    runningLoops.push_back(&loop);
+    loop.exec();
+    runningLoops.pop_back();
+    return quitCode;
+}
+
+int QuitUserInterface(int returnCode)
+{
+    quitting = true;
+    quitCode = returnCode;
+    for (QEventLoop *loop : runningLoops)
+        loop->exit(returnCode);
+    return 0;
+}

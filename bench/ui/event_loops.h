@@ -1,0 +1,8 @@
+// Start of the run-time and its event loops: the application object, nested loops, and the quit request
+// that ends them all. Internal to bench/ui.
+#pragma once
+
+// True once InitUIRunTimeEx has made (or found) the application object.
+bool runtimeStarted();
+// True from a QuitUserInterface call until the next InitUIRunTimeEx: nothing more is dispatched.
+bool quitRequested();

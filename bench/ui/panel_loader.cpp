@@ -1,0 +1,217 @@
+// LoadPanel: reads a Qt Designer panel file with QUiLoader, makes the run-time's own graph, timer and
+// numeric widgets, and binds each control's number and callback (found by name among the program's
+// exported functions). Any fault gives a negative handle and one line on stderr.
+#include "benchgraph.h"
+#include "benchnumeric.h"
+#include "benchtimer.h"
+#include "event_loops.h"
+#include "panel_files.h"
+#include "panel_registry.h"
+#include "panel_windows.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QUiLoader>
+#include <QVariant>
+#include <cstdio>
+#include <dlfcn.h>
+#include <set>
+
+namespace {
+
+class PanelUiLoader : public QUiLoader {
+public:
+    PanelUiLoader() { clearPluginPaths(); }  // loading never depends on installed Designer plugins
+
+    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override
+    {
+        QWidget *widget = nullptr;
+        if (className == "BenchGraph")
+            widget = new BenchGraph(parent);
+        else if (className == "BenchTimer")
+            widget = new BenchTimer(parent);
+        else if (className == "QDoubleSpinBox")
+            widget = new BenchNumeric(parent);
+        else
+            return QUiLoader::createWidget(className, parent, name);
+        widget->setObjectName(name);
+        return widget;
+    }
+};
+
+// Qt's own warnings while a file is read become the reason on our one line, not lines of their own.
+QStringList *capturedWarnings = nullptr;
+
+void captureWarning(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedWarnings)
+        capturedWarnings->append(message);
+}
+
+class WarningCapture {
+public:
+    explicit WarningCapture(QStringList &into) : previous_(qInstallMessageHandler(captureWarning))
+    {
+        capturedWarnings = &into;
+    }
+    ~WarningCapture()
+    {
+        qInstallMessageHandler(previous_);
+        capturedWarnings = nullptr;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
+
+CtrlCallbackPtr findCallback(const QString &name)
+{
+    static void *program = dlopen(nullptr, RTLD_NOW);
+    return reinterpret_cast<CtrlCallbackPtr>(dlsym(program, name.toUtf8().constData()));
+}
+
+// Controls that produce events, and so may name a callback.
+bool hasEvents(QWidget *widget)
+{
+    return qobject_cast<QAbstractButton *>(widget) || qobject_cast<QComboBox *>(widget) ||
+           qobject_cast<BenchNumeric *>(widget) || qobject_cast<BenchTimer *>(widget) ||
+           qobject_cast<BenchGraph *>(widget);
+}
+
+void connectEvents(int handle, int control, QWidget *widget)
+{
+    const auto commit = [handle, control] { runCallback(handle, control, EVENT_COMMIT); };
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        QObject::connect(button, &QAbstractButton::clicked, button, commit);
+    else if (auto *ring = qobject_cast<QComboBox *>(widget))
+        QObject::connect(ring, QOverload<int>::of(&QComboBox::currentIndexChanged), ring, commit);
+    else if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
+        QObject::connect(numeric, &BenchNumeric::committed, numeric, commit);
+    else if (auto *graph = qobject_cast<BenchGraph *>(widget))
+        QObject::connect(graph, &BenchGraph::cursorMoved, graph, commit);
+    else if (auto *timer = qobject_cast<BenchTimer *>(widget))
+        timer->bind(handle, control);
+}
+
+struct LoadFailure {
+    int code;
+    std::string reason;
+};
+
+// Checks every control of a freshly read panel and fills its table; a failure names the control.
+bool collectControls(QWidget *window, Panel &panel, LoadFailure &failure)
+{
+    std::set<int> numbers;
+    QString closeName = window->property("closeControl").toString();
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        const QVariant number = widget->property("ctrlId");
+        const QString callbackName = widget->property("callback").toString();
+        if (!number.isValid()) {
+            if (!callbackName.isEmpty()) {
+                failure = {UIEBadPanelFile, "control " + name.toStdString() + " has a callback but no ctrlId"};
+                return false;
+            }
+            continue;
+        }
+        bool valid = false;
+        const int control = number.toInt(&valid);
+        if (!valid || control <= 0 || !numbers.insert(control).second) {
+            failure = {UIEBadPanelFile, "control " + name.toStdString() + " has a missing or repeated ctrlId"};
+            return false;
+        }
+        CtrlCallbackPtr callback = nullptr;
+        if (!callbackName.isEmpty()) {
+            if (!hasEvents(widget)) {
+                failure = {UIEBadPanelFile, "control " + name.toStdString() + " names a callback but has no events"};
+                return false;
+            }
+            callback = findCallback(callbackName);
+            if (!callback) {
+                failure = {UIECallbackNotFound, "control " + name.toStdString() + " names callback " +
+                                                    callbackName.toStdString() + ", which the program does not have"};
+                return false;
+            }
+        }
+        QString problem;
+        if (auto *graph = qobject_cast<BenchGraph *>(widget); graph && !graph->configure(problem)) {
+            failure = {UIEBadPanelFile, "graph " + name.toStdString() + ": " + problem.toStdString()};
+            return false;
+        }
+        if (auto *timer = qobject_cast<BenchTimer *>(widget); timer && !timer->bind(0, control)) {
+            failure = {UIEBadPanelFile, "timer " + name.toStdString() + " needs a positive interval (ms)"};
+            return false;
+        }
+        panel.controls[control] = PanelControl{widget, callback};
+        if (closeName.isEmpty() ? name.endsWith("_ON_OFF") : name == closeName)
+            panel.closeControl = control;
+    }
+    if (!closeName.isEmpty() && panel.closeControl == 0) {
+        failure = {UIEBadPanelFile, "closeControl " + closeName.toStdString() + " is not a numbered control"};
+        return false;
+    }
+    return true;
+}
+
+int loadFailed(const std::string &fileName, const LoadFailure &failure)
+{
+    std::fprintf(stderr, "bench: cannot load panel file %s: %s\n", fileName.c_str(), failure.reason.c_str());
+    return failure.code;
+}
+
+std::string searchedFolders()
+{
+    std::string list;
+    for (const std::string &folder : panelFolders())
+        list += (list.empty() ? "" : ", ") + folder;
+    return list;
+}
+
+}  // namespace
+
+int LoadPanel(int, const char *fileName, int panelId)
+{
+    const std::string name = fileName ? fileName : "";
+    if (!runtimeStarted())
+        return loadFailed(name, {UIENotStarted, "the user interface is not started"});
+    if (panelId != 1)
+        return loadFailed(name, {UIEPanelNotFound, "it holds panel 1 only"});
+    const std::string path = findPanelFile(name);
+    if (path.empty())
+        return loadFailed(name, {UIEPanelNotFound, "no such file in " + searchedFolders()});
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return loadFailed(name, {UIEPanelNotFound, "cannot read " + path});
+
+    PanelUiLoader loader;
+    QStringList warnings;
+    std::unique_ptr<QWidget> window;
+    {
+        const WarningCapture capture(warnings);
+        window.reset(loader.load(&file));
+    }
+    if (!window) {
+        QString reason = loader.errorString();
+        if (reason.isEmpty() && !warnings.isEmpty())
+            reason = warnings.first();
+        if (reason.isEmpty())
+            return loadFailed(name, {UIEPanelNotFound, "it holds no panel"});
+        return loadFailed(name, {UIEBadPanelFile, "not a panel file (" + reason.simplified().toStdString() + ")"});
+    }
+
+    auto panel = std::make_unique<Panel>();
+    LoadFailure failure;
+    if (!collectControls(window.get(), *panel, failure))
+        return loadFailed(name, failure);
+    if (window->windowTitle().isEmpty())
+        window->setWindowTitle(window->objectName());
+    watchCloseBox(window.get());
+    QWidget *panelWindow = window.get();
+    panel->window = std::move(window);
+    const int handle = registerPanel(std::move(panel));
+    for (const auto &[control, entry] : findPanel(handle)->controls)
+        connectEvents(handle, control, entry.widget);
+    panelWindow->hide();
+    return handle;
+}

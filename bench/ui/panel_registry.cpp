@@ -1,0 +1,61 @@
+// The table of loaded panels and the dispatch of control events to bench's callbacks.
+#include "panel_registry.h"
+
+#include "event_loops.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<Panel>> panels;  // handle n is panels[n - 1]
+
+}  // namespace
+
+int registerPanel(std::unique_ptr<Panel> panel)
+{
+    panel->handle = static_cast<int>(panels.size()) + 1;
+    panels.push_back(std::move(panel));
+    return panels.back()->handle;
+}
+
+Panel *findPanel(int handle)
+{
+    if (handle < 1 || handle > static_cast<int>(panels.size()))
+        return nullptr;
+    return panels[static_cast<size_t>(handle - 1)].get();
+}
+
+QWidget *findControl(int panel, int control)
+{
+    Panel *found = findPanel(panel);
+    if (!found)
+        return nullptr;
+    const auto entry = found->controls.find(control);
+    return entry == found->controls.end() ? nullptr : entry->second.widget.data();
+}
+
+int panelOfWindow(const QWidget *window)
+{
+    for (const auto &panel : panels)
+        if (panel && panel->window.get() == window)
+            return panel->handle;
+    return 0;
+}
+
+void runCallback(int panel, int control, int event)
+{
+    if (quitRequested())
+        return;
+    Panel *found = findPanel(panel);
+    if (!found)
+        return;
+    const auto entry = found->controls.find(control);
+    if (entry == found->controls.end() || !entry->second.callback)
+        return;
+    entry->second.callback(panel, control, event, nullptr, 0, 0);
+}
+
+void discardAllPanels()
+{
+    panels.clear();
+}

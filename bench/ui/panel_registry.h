@@ -1,0 +1,39 @@
+// The run-time's record of loaded panels: each panel's window, its controls by number and their callbacks.
+// Internal to bench/ui; the instruments use userint.h only.
+#pragma once
+
+#include "userint.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+class BenchTimer;
+
+struct PanelControl {
+    QPointer<QWidget> widget;
+    CtrlCallbackPtr callback = nullptr;
+};
+
+struct Panel {
+    int handle = 0;
+    std::unique_ptr<QWidget> window;
+    std::map<int, PanelControl> controls;  // by control number
+    int closeControl = 0;                  // the control whose callback the window's close box runs; 0: none
+};
+
+// Adopts a loaded panel, gives it the next handle and returns that handle.
+int registerPanel(std::unique_ptr<Panel> panel);
+// The panel of a handle, or null when LoadPanel never returned it.
+Panel *findPanel(int handle);
+// The widget of a control, or null.
+QWidget *findControl(int panel, int control);
+// Panel handle of a window LoadPanel made, or 0.
+int panelOfWindow(const QWidget *window);
+
+// Calls a control's callback with `event` (if it has one). The run-time's only way into bench's code.
+void runCallback(int panel, int control, int event);
+
+// Discards every panel (test isolation only: the program never unloads panels).
+void discardAllPanels();

@@ -1,0 +1,41 @@
+// Test support (see uitest.h).
+#include "uitest.h"
+
+#include "panel_files.h"
+#include "panel_registry.h"
+
+namespace uitest {
+
+void setPanelFolder(const std::string &folder)
+{
+    overridePanelFolder(folder);
+}
+
+QWidget *panelWindow(int panel)
+{
+    Panel *found = findPanel(panel);
+    return found ? found->window.get() : nullptr;
+}
+
+QWidget *control(int panel, int control)
+{
+    return findControl(panel, control);
+}
+
+BenchGraph *graph(int panel, int control)
+{
+    return qobject_cast<BenchGraph *>(findControl(panel, control));
+}
+
+std::vector<BenchGraph::DrawnPlot> graphPlots(int panel, int control)
+{
+    BenchGraph *found = graph(panel, control);
+    return found ? found->drawnPlots() : std::vector<BenchGraph::DrawnPlot>{};
+}
+
+void discardPanels()
+{
+    discardAllPanels();
+}
+
+}  // namespace uitest

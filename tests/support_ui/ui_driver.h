@@ -1,0 +1,25 @@
+// Drives panel controls in GUI tests the way a user does: clicks, typed values, the window's close
+// box, and actions scheduled to run inside the event loops the program starts.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace uitest {
+
+// Left click in the middle of a control (buttons, switches).
+void click(int panel, int control);
+// Selects a numeric's text, types `text` and presses Enter.
+void typeAndEnter(int panel, int control, const QString &text);
+// Presses a key on the focused control (e.g. Qt::Key_Up on a numeric).
+void pressKey(int panel, int control, int key);
+// Sends a close request to a panel window, as its close box does.
+void closeWindow(int panel);
+// Runs `action` `ms` milliseconds from now inside whatever event loop runs then.
+void later(int ms, std::function<void()> action);
+// Serves events until `done` holds or `timeoutMs` passes; returns `done()`.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+}  // namespace uitest

@@ -1,0 +1,213 @@
+// Graph controls: what PlotY and PlotXY draw, plot handles and DeleteGraphPlot, one coalesced redraw
+// per event-loop turn, the logarithmic axis with zero and negative values, and cursor 1 snapping to
+// the nearest plotted point.
+#include "runtime_fixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <cmath>
+#include <qwt_plot_canvas.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_engine.h>
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+std::vector<double> sine(int count, double periods)
+{
+    std::vector<double> y(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        y[static_cast<size_t>(i)] = std::sin(2 * M_PI * periods * i / count);
+    return y;
+}
+
+bool imageHasColour(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu))
+                return true;
+    return false;
+}
+
+TEST_F(RuntimePanel, PlotYDrawsAgainstTheIndexAndPlotXYAgainstX)
+{
+    std::vector<double> y = {0.5, -0.25, 0.75};
+    const int first = PlotY(panel, RUNTIME_GRAPH, y.data(), 3, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    y.assign({9, 9, 9});  // the caller's array need only live during the call
+    const double xs[] = {10, 20, 30, 40};
+    const double ys[] = {0.1, 0.2, 0.3, 0.4};
+    const int second = PlotXY(panel, RUNTIME_GRAPH, xs, ys, 4, VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(first, second);
+
+    const auto plots = uitest::graphPlots(panel, RUNTIME_GRAPH);
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[0].x, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(plots[0].y, (std::vector<double>{0.5, -0.25, 0.75}));
+    EXPECT_EQ(plots[0].colour, VAL_RED);
+    EXPECT_EQ(plots[1].x, (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(plots[1].y, (std::vector<double>{0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(plots[1].colour, VAL_GREEN);
+}
+
+TEST_F(RuntimePanel, DeleteGraphPlotRemovesOneOrAll)
+{
+    const double y[] = {0.1, 0.2};
+    const int red = PlotY(panel, RUNTIME_GRAPH, y, 2, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    PlotY(panel, RUNTIME_GRAPH, y, 2, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    PlotY(panel, RUNTIME_GRAPH, y, 2, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+
+    EXPECT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, red, 1), 0);
+    auto plots = uitest::graphPlots(panel, RUNTIME_GRAPH);
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[0].colour, VAL_GREEN);
+    EXPECT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, red, 1), UIEBadArgument);
+
+    EXPECT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1), 0);
+    EXPECT_TRUE(uitest::graphPlots(panel, RUNTIME_GRAPH).empty());
+    EXPECT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1), 0);  // nothing left to remove is fine
+}
+
+TEST_F(RuntimePanel, PlottingRefusesBadArgumentsAndOtherControls)
+{
+    const double y[] = {1};
+    EXPECT_EQ(PlotY(panel, RUNTIME_GRAPH, y, 0, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED), UIEBadArgument);
+    EXPECT_EQ(PlotY(panel, RUNTIME_GRAPH, y, 1, 3, 0, 0, 0, 1, VAL_RED), UIEBadArgument);
+    EXPECT_EQ(PlotY(panel, RUNTIME_BUTTON, y, 1, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED), UIEWrongControlKind);
+    double x = 0, yc = 0;
+    EXPECT_EQ(GetGraphCursor(panel, RUNTIME_GRAPH, 2, &x, &yc), UIEBadArgument);
+    EXPECT_EQ(GetGraphCursor(panel, RUNTIME_LOG_GRAPH, 1, &x, &yc), UIEBadArgument);  // it has no cursor
+}
+
+TEST_F(RuntimePanel, DeleteThenPlotRedrawsOnceLaterAndNeverShowsAnEmptyGraph)
+{
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);
+    const std::vector<double> y = sine(100, 2);
+    PlotY(panel, RUNTIME_GRAPH, y.data(), 100, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    QApplication::processEvents();
+    PaintCounter counter;
+    graph->canvas()->installEventFilter(&counter);
+
+    DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1);
+    EXPECT_EQ(counter.paints, 0);  // not painted between the delete and the new plot
+    PlotY(panel, RUNTIME_GRAPH, y.data(), 100, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+    EXPECT_EQ(counter.paints, 0);
+    QApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_TRUE(imageHasColour(graph->canvas()->grab().toImage(), VAL_YELLOW));
+    EXPECT_FALSE(imageHasColour(graph->canvas()->grab().toImage(), VAL_RED));
+    graph->canvas()->removeEventFilter(&counter);
+}
+
+TEST_F(RuntimePanel, LogAxisDrawsZeroAndNegativeValuesAtTheFloor)
+{
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_LOG_GRAPH);
+    const double power[] = {0, -1, 1e-3, 0.5, NAN};
+    PlotY(panel, RUNTIME_LOG_GRAPH, power, 5, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    auto plots = uitest::graphPlots(panel, RUNTIME_LOG_GRAPH);
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0].y, (std::vector<double>{1e-6, 1e-6, 1e-3, 0.5, 1e-6}));
+    QApplication::processEvents();
+    const QwtScaleDiv &scale = graph->axisScaleDiv(QwtPlot::yLeft);
+    EXPECT_DOUBLE_EQ(scale.lowerBound(), 1e-6);
+    EXPECT_DOUBLE_EQ(scale.upperBound(), 1.0);
+    EXPECT_NE(dynamic_cast<const QwtLogScaleEngine *>(graph->axisScaleEngine(QwtPlot::yLeft)), nullptr);
+    EXPECT_TRUE(imageHasColour(graph->canvas()->grab().toImage(), VAL_RED));
+
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LIN_LOG, 0), 0);  // linear: values as given
+    QApplication::processEvents();
+    plots = uitest::graphPlots(panel, RUNTIME_LOG_GRAPH);
+    EXPECT_EQ(plots[0].y[0], 0);
+    EXPECT_EQ(plots[0].y[1], -1);
+    EXPECT_EQ(dynamic_cast<const QwtLogScaleEngine *>(graph->axisScaleEngine(QwtPlot::yLeft)), nullptr);
+    EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 0.0);
+
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LIN_LOG, 1), 0);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y[1], 1e-6);
+}
+
+TEST_F(RuntimePanel, GraphHasTenHorizontalDivisionsAndItsFileRanges)
+{
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);
+    QApplication::processEvents();
+    const QwtScaleDiv &x = graph->axisScaleDiv(QwtPlot::xBottom);
+    EXPECT_DOUBLE_EQ(x.lowerBound(), 0);
+    EXPECT_DOUBLE_EQ(x.upperBound(), 100);
+    EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick).size(), 11);  // 10 divisions
+    EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -1);
+    EXPECT_EQ(graph->axisTitle(QwtPlot::xBottom).text(), "Sample");
+}
+
+class GraphCursor : public RuntimePanel {
+protected:
+    // The canvas pixel of a point in graph units.
+    QPoint pixelOf(double x, double y)
+    {
+        BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);
+        graph->updateAxes();
+        return QPoint(qRound(graph->transform(QwtPlot::xBottom, x)), qRound(graph->transform(QwtPlot::yLeft, y)));
+    }
+    QWidget *canvas() { return uitest::graph(panel, RUNTIME_GRAPH)->canvas(); }
+    std::vector<double> y = sine(101, 1);
+};
+
+TEST_F(GraphCursor, ClickSnapsToTheNearestPlottedPoint)
+{
+    PlotY(panel, RUNTIME_GRAPH, y.data(), 101, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    QApplication::processEvents();
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, pixelOf(30.2, y[30] + 0.02));
+    double cx = 0, cy = 0;
+    ASSERT_EQ(GetGraphCursor(panel, RUNTIME_GRAPH, 1, &cx, &cy), 0);
+    EXPECT_DOUBLE_EQ(cx, 30);
+    EXPECT_DOUBLE_EQ(cy, y[30]);
+}
+
+TEST_F(GraphCursor, DragMovesItAndRedrawnDataKeepItsX)
+{
+    PlotY(panel, RUNTIME_GRAPH, y.data(), 101, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    QApplication::processEvents();
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, pixelOf(10, y[10]));
+    QMouseEvent drag(QEvent::MouseMove, pixelOf(70, y[70]), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas(), &drag);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, pixelOf(70, y[70]));
+    double cx = 0, cy = 0;
+    GetGraphCursor(panel, RUNTIME_GRAPH, 1, &cx, &cy);
+    EXPECT_DOUBLE_EQ(cx, 70);
+    EXPECT_DOUBLE_EQ(cy, y[70]);
+
+    // A new block replaces the plot: the cursor stays at x = 70 and reads the new value there.
+    const std::vector<double> next = sine(101, 3);
+    DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1);
+    PlotY(panel, RUNTIME_GRAPH, next.data(), 101, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    GetGraphCursor(panel, RUNTIME_GRAPH, 1, &cx, &cy);
+    EXPECT_DOUBLE_EQ(cx, 70);
+    EXPECT_DOUBLE_EQ(cy, next[70]);
+}
+
+TEST_F(GraphCursor, SnapsToWhicheverPlotIsNearer)
+{
+    const std::vector<double> flat(101, -0.5);
+    PlotY(panel, RUNTIME_GRAPH, y.data(), 101, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    PlotY(panel, RUNTIME_GRAPH, flat.data(), 101, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    QApplication::processEvents();
+    QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, pixelOf(50, -0.45));
+    double cx = 0, cy = 0;
+    GetGraphCursor(panel, RUNTIME_GRAPH, 1, &cx, &cy);
+    EXPECT_DOUBLE_EQ(cx, 50);
+    EXPECT_DOUBLE_EQ(cy, -0.5);
+}
+
+}  // namespace

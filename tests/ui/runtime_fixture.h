@@ -1,0 +1,44 @@
+// Fixture of the run-time tests: the test panel "runtime.uir" loaded and shown, and every event its
+// callbacks receive.
+#pragma once
+
+#include "ui/uitest.h"
+#include "ui/userint.h"
+#include "ui_driver.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// Control numbers of tests/ui/panels/runtime.uir.
+constexpr int RUNTIME_BUTTON = 1;
+constexpr int RUNTIME_NUMERIC = 2;
+constexpr int RUNTIME_INDICATOR = 3;
+constexpr int RUNTIME_SWITCH = 4;
+constexpr int RUNTIME_RING = 5;
+constexpr int RUNTIME_GRAPH = 6;
+constexpr int RUNTIME_LOG_GRAPH = 7;
+constexpr int RUNTIME_TIMER = 8;
+constexpr int RUNTIME_ON_OFF = 9;
+
+struct RecordedEvent {
+    int panel;
+    int control;
+    int event;
+    bool operator==(const RecordedEvent &other) const
+    {
+        return panel == other.panel && control == other.control && event == other.event;
+    }
+};
+
+// Every callback call of the test panels, in order.
+extern std::vector<RecordedEvent> recordedEvents;
+// Events of one control only.
+std::vector<RecordedEvent> eventsOf(int control);
+
+class RuntimePanel : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int panel = 0;
+};

@@ -1,0 +1,264 @@
+// Panels and controls of the run-time on real widgets: loading and its failures, commit events of each
+// control kind, values shown without events, dimming, timers that tick only while their panel is
+// shown, and the window's close box.
+#include "runtime_fixture.h"
+
+#include "ui/benchtimer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Collects what the code under test writes on stderr.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        char name[] = "/tmp/ui_stderr_XXXXXX";
+        fd_ = mkstemp(name);
+        path_ = name;
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fd_, 2);
+    }
+    ~StderrCapture()
+    {
+        restore();
+        close(fd_);
+        unlink(path_.c_str());
+    }
+    std::string text()
+    {
+        restore();
+        std::ifstream file(path_);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    int fd_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+long lineCount(const std::string &text)
+{
+    long lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+struct LoadFailureCase {
+    const char *file;
+    int panelId;
+    int expected;
+    std::vector<std::string> mentioned;  // words the one stderr line must hold
+};
+
+class LoadFailure : public ::testing::TestWithParam<LoadFailureCase> {};
+
+TEST_P(LoadFailure, GivesItsCodeAndOneLineNamingTheFault)
+{
+    const LoadFailureCase &failure = GetParam();
+    uitest::setPanelFolder(UI_TEST_PANELS);
+    StderrCapture capture;
+    const int handle = LoadPanel(0, failure.file, failure.panelId);
+    const std::string text = capture.text();
+    EXPECT_EQ(handle, failure.expected);
+    EXPECT_EQ(lineCount(text), 1) << text;
+    for (const std::string &word : failure.mentioned)
+        EXPECT_NE(text.find(word), std::string::npos) << "missing '" << word << "' in: " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, LoadFailure,
+    ::testing::Values(LoadFailureCase{"no_such_panel.uir", 1, UIEPanelNotFound, {"no_such_panel.uir"}},
+                      LoadFailureCase{"broken.uir", 1, UIEBadPanelFile, {"broken.uir"}},
+                      LoadFailureCase{"missing_callback.uir", 1, UIECallbackNotFound,
+                                      {"missing_callback.uir", "MISSING_BUTTON", "NoSuchCallbackAnywhere"}},
+                      LoadFailureCase{"repeated_number.uir", 1, UIEBadPanelFile, {"REPEATED_", "ctrlId"}},
+                      LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
+
+TEST(LoadPanel, FailedLoadsLeaveNoPanelBehind)
+{
+    uitest::setPanelFolder(UI_TEST_PANELS);
+    StderrCapture quiet;
+    ASSERT_LT(LoadPanel(0, "missing_callback.uir", 1), 0);
+    const int handle = LoadPanel(0, "runtime.uir", 1);
+    EXPECT_EQ(handle, 1);  // the failure took no handle
+    EXPECT_EQ(uitest::panelWindow(handle)->isVisible(), false);  // loaded panels start hidden
+    uitest::discardPanels();
+}
+
+TEST_F(RuntimePanel, WindowHasItsTitleAndControlsTheirCaptions)
+{
+    EXPECT_EQ(uitest::panelWindow(panel)->windowTitle(), "Run-time test panel");
+    EXPECT_EQ(uitest::control(panel, RUNTIME_NUMERIC)->accessibleName(), "Frequency");
+    EXPECT_EQ(uitest::control(panel, 99), nullptr);
+}
+
+TEST_F(RuntimePanel, ButtonSwitchAndRingCommitWhenTheUserActs)
+{
+    uitest::click(panel, RUNTIME_BUTTON);
+    EXPECT_EQ(recordedEvents, (std::vector<RecordedEvent>{{panel, RUNTIME_BUTTON, EVENT_COMMIT}}));
+
+    uitest::click(panel, RUNTIME_SWITCH);
+    int value = -1;
+    ASSERT_EQ(GetCtrlVal(panel, RUNTIME_SWITCH, &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(eventsOf(RUNTIME_SWITCH).size(), 1u);
+
+    uitest::pressKey(panel, RUNTIME_RING, Qt::Key_Down);
+    ASSERT_EQ(GetCtrlVal(panel, RUNTIME_RING, &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(eventsOf(RUNTIME_RING), (std::vector<RecordedEvent>{{panel, RUNTIME_RING, EVENT_COMMIT}}));
+}
+
+TEST_F(RuntimePanel, NumericCommitsOnEnterOnArrowStepsAndOnLeavingAfterAChange)
+{
+    auto *numeric = qobject_cast<QDoubleSpinBox *>(uitest::control(panel, RUNTIME_NUMERIC));
+    ASSERT_NE(numeric, nullptr);
+    double value = 0;
+
+    uitest::typeAndEnter(panel, RUNTIME_NUMERIC, "250");
+    ASSERT_EQ(GetCtrlVal(panel, RUNTIME_NUMERIC, &value), 0);
+    EXPECT_DOUBLE_EQ(value, 250);
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 1u);
+
+    QTest::keyClick(numeric, Qt::Key_Return);  // Enter on an unchanged value commits it again
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 2u);
+
+    QTest::keyClick(numeric, Qt::Key_Up);  // one arrow step of singleStep 10
+    GetCtrlVal(panel, RUNTIME_NUMERIC, &value);
+    EXPECT_DOUBLE_EQ(value, 260);
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 3u);
+
+    numeric->selectAll();
+    QTest::keyClicks(numeric, "400");  // typing alone commits nothing
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 3u);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(numeric, &leave);
+    GetCtrlVal(panel, RUNTIME_NUMERIC, &value);
+    EXPECT_DOUBLE_EQ(value, 400);
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 4u);
+
+    QFocusEvent leaveAgain(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(numeric, &leaveAgain);  // leaving without a change commits nothing
+    EXPECT_EQ(eventsOf(RUNTIME_NUMERIC).size(), 4u);
+    for (const RecordedEvent &event : eventsOf(RUNTIME_NUMERIC))
+        EXPECT_EQ(event, (RecordedEvent{panel, RUNTIME_NUMERIC, EVENT_COMMIT}));
+}
+
+TEST_F(RuntimePanel, SetCtrlValShowsValuesWithoutCommitting)
+{
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_INDICATOR, 1234.5), 0);
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_NUMERIC, 55), 0);
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_SWITCH, 1), 0);
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_RING, 2), 0);
+    EXPECT_TRUE(recordedEvents.empty());
+
+    double indicator = 0;
+    GetCtrlVal(panel, RUNTIME_INDICATOR, &indicator);
+    EXPECT_DOUBLE_EQ(indicator, 1234.5);
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(uitest::control(panel, RUNTIME_INDICATOR))->text(), "1234.50");
+    int ring = 0, toggle = 0;
+    GetCtrlVal(panel, RUNTIME_RING, &ring);
+    GetCtrlVal(panel, RUNTIME_SWITCH, &toggle);
+    EXPECT_EQ(ring, 2);
+    EXPECT_EQ(toggle, 1);
+}
+
+TEST_F(RuntimePanel, OperationsRefuseUnknownPanelsControlsAndKinds)
+{
+    double value = 0;
+    EXPECT_EQ(GetCtrlVal(panel + 7, RUNTIME_NUMERIC, &value), UIEInvalidPanel);
+    EXPECT_EQ(GetCtrlVal(panel, 42, &value), UIEInvalidControl);
+    EXPECT_EQ(GetCtrlVal(panel, RUNTIME_GRAPH, &value), UIEWrongControlKind);
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_BUTTON, 1), UIEWrongControlKind);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_LIN_LOG, 1), UIEWrongControlKind);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, 12345, 1), UIEBadArgument);
+    EXPECT_EQ(DisplayPanel(0), UIEInvalidPanel);
+    EXPECT_EQ(HidePanel(-3), UIEInvalidPanel);
+}
+
+TEST_F(RuntimePanel, DimmedControlsTakeNoClicks)
+{
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 1), 0);
+    EXPECT_FALSE(uitest::control(panel, RUNTIME_BUTTON)->isEnabled());
+    uitest::click(panel, RUNTIME_BUTTON);
+    EXPECT_TRUE(recordedEvents.empty());
+
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 0), 0);
+    uitest::click(panel, RUNTIME_BUTTON);
+    EXPECT_EQ(eventsOf(RUNTIME_BUTTON).size(), 1u);
+}
+
+TEST_F(RuntimePanel, TimerTicksAtItsFileIntervalOnlyWhileThePanelIsShown)
+{
+    auto *timer = qobject_cast<BenchTimer *>(uitest::control(panel, RUNTIME_TIMER));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->intervalMs(), 20);
+    EXPECT_FALSE(timer->isVisible());
+    ASSERT_TRUE(uitest::waitUntil([] { return eventsOf(RUNTIME_TIMER).size() >= 3; }));
+    for (const RecordedEvent &tick : eventsOf(RUNTIME_TIMER))
+        EXPECT_EQ(tick, (RecordedEvent{panel, RUNTIME_TIMER, EVENT_TIMER_TICK}));
+
+    HidePanel(panel);
+    recordedEvents.clear();
+    QTest::qWait(150);
+    EXPECT_TRUE(eventsOf(RUNTIME_TIMER).empty());
+
+    DisplayPanel(panel);
+    EXPECT_TRUE(uitest::waitUntil([] { return !eventsOf(RUNTIME_TIMER).empty(); }));
+}
+
+TEST_F(RuntimePanel, CloseBoxRunsTheCloseCommandAndKeepsThePanel)
+{
+    SetCtrlVal(panel, RUNTIME_NUMERIC, 321);
+    uitest::closeWindow(panel);
+    EXPECT_EQ(eventsOf(RUNTIME_ON_OFF), (std::vector<RecordedEvent>{{panel, RUNTIME_ON_OFF, EVENT_COMMIT}}));
+    EXPECT_FALSE(uitest::panelWindow(panel)->isVisible());
+
+    DisplayPanel(panel);
+    double value = 0;
+    EXPECT_EQ(GetCtrlVal(panel, RUNTIME_NUMERIC, &value), 0);
+    EXPECT_DOUBLE_EQ(value, 321);
+}
+
+TEST(CloseBox, PanelWithoutCloseCommandIsOnlyHidden)
+{
+    InitUIRunTimeEx(nullptr, nullptr, nullptr);
+    uitest::setPanelFolder(UI_TEST_PANELS);
+    const int panel = LoadPanel(0, "plain.uir", 1);
+    ASSERT_GT(panel, 0);
+    DisplayPanel(panel);
+    uitest::closeWindow(panel);
+    EXPECT_FALSE(uitest::panelWindow(panel)->isVisible());
+    EXPECT_EQ(DisplayPanel(panel), 0);
+    EXPECT_TRUE(uitest::panelWindow(panel)->isVisible());
+    uitest::discardPanels();
+}
+
+}  // namespace
