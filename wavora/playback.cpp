@@ -47,10 +47,9 @@ int releaseFinishedOutputBlock()
     if (ghWaveOutHdr == 0)
         return 0;
     DWORD flags = waveHdrFlags(glpWaveOutHdr);
-    bool prepared = flags & WHDR_PREPARED;
-    if (prepared && !(flags & WHDR_DONE))
+    if ((flags & WHDR_INQUEUE) && !(flags & WHDR_DONE))
         return WaveErrStillPlaying;
-    if (prepared)
+    if (flags & WHDR_PREPARED)
         waveOutUnprepareHeader(ghWaveOutDevice, glpWaveOutHdr, sizeof(WAVEHDR));
     return wavoraReleaseBlock(&ghWaveOutHdr, &glpWaveOutHdr);
 }

@@ -1,0 +1,397 @@
+// WAV files: the exact bytes wfSaveBuffer writes, loading them back and playing them on the loopback cable,
+// and a table of malformed files that must be refused with the right code and without harm.
+#include "output_fixture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<unsigned char> readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::uint32_t le32(const std::vector<unsigned char> &b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t le16(const std::vector<unsigned char> &b, std::size_t at)
+{
+    return std::uint16_t(b[at] | b[at + 1] << 8);
+}
+std::string tag(const std::vector<unsigned char> &b, std::size_t at)
+{
+    return std::string(reinterpret_cast<const char *>(b.data() + at), 4);
+}
+
+// Builds RIFF files piece by piece, for the malformed ones.
+struct RiffBuilder {
+    std::vector<unsigned char> bytes;
+    RiffBuilder &text(const char *four)
+    {
+        bytes.insert(bytes.end(), four, four + 4);
+        return *this;
+    }
+    RiffBuilder &u32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((unsigned char)(v >> (8 * i)));
+        return *this;
+    }
+    RiffBuilder &u16(std::uint16_t v)
+    {
+        bytes.push_back((unsigned char)(v & 0xFF));
+        bytes.push_back((unsigned char)(v >> 8));
+        return *this;
+    }
+    RiffBuilder &fill(std::size_t count, unsigned char value)
+    {
+        bytes.insert(bytes.end(), count, value);
+        return *this;
+    }
+    // A format chunk: the 16 PCM fields, then `extra` more bytes of the declared size.
+    RiffBuilder &fmt(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t rate, std::uint16_t align,
+                     std::uint16_t bits, std::uint32_t declared = 16)
+    {
+        text("fmt ").u32(declared).u16(formatTag).u16(channels).u32(rate).u32(rate * align).u16(align).u16(bits);
+        if (declared > 16)
+            fill(declared - 16, 0);
+        if (declared & 1)
+            fill(1, 0);
+        return *this;
+    }
+    RiffBuilder &data(std::uint32_t declared, std::size_t present, unsigned char first = 10)
+    {
+        text("data").u32(declared);
+        for (std::size_t i = 0; i < present; ++i)
+            bytes.push_back((unsigned char)(first + i));
+        return *this;
+    }
+    // Wraps everything so far in a RIFF chunk of the form type given, sized to what follows.
+    std::vector<unsigned char> riff(const char *form = "WAVE") const
+    {
+        RiffBuilder whole;
+        whole.text("RIFF").u32(std::uint32_t(bytes.size() + 4)).text(form);
+        whole.bytes.insert(whole.bytes.end(), bytes.begin(), bytes.end());
+        return whole.bytes;
+    }
+};
+
+class WavFileTest : public OutputTest {
+protected:
+    // Records a block on the loopback while a known signal loops, so the saved data are not silence.
+    std::vector<unsigned char> recordSignal(int channels, int rate, int bits, int frames)
+    {
+        std::vector<double> left(512), right(512);
+        for (int i = 0; i < 512; ++i) {
+            left[i] = 0.9 * std::sin(2 * M_PI * i / 512.0);
+            right[i] = 0.6 * std::cos(2 * M_PI * 3 * i / 512.0);
+        }
+        double actual = 0;
+        int task = 0;
+        EXPECT_EQ(woGenerateWaveform(channels, 512, rate, bits, -1, &actual, left.data(), right.data(), &task), 0);
+        EXPECT_EQ(wiOpen(channels, rate, bits), 0);
+        std::vector<unsigned char> raw = recordRaw(frames);
+        EXPECT_EQ(woStopWaveform(channels, task), 0);
+        return raw;
+    }
+};
+
+TEST_F(WavFileTest, SavedStereoBlockHasTheExactLayout)
+{
+    const std::vector<unsigned char> raw = recordSignal(2, 44100, 8, 2048);
+    ASSERT_EQ(raw.size(), 4096u);
+    const std::string path = tempPath("stereo.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), 0);
+    const std::vector<unsigned char> file = readFile(path);
+    ASSERT_EQ(file.size(), 4140u);
+    EXPECT_EQ(tag(file, 0), "RIFF");
+    EXPECT_EQ(le32(file, 4), 4132u);
+    EXPECT_EQ(tag(file, 8), "WAVE");
+    EXPECT_EQ(tag(file, 12), "fmt ");
+    EXPECT_EQ(le32(file, 16), 16u);
+    EXPECT_EQ(le16(file, 20), 1);
+    EXPECT_EQ(le16(file, 22), 2);
+    EXPECT_EQ(le32(file, 24), 44100u);
+    EXPECT_EQ(le32(file, 28), 88200u);
+    EXPECT_EQ(le16(file, 32), 2);
+    EXPECT_EQ(le16(file, 34), 8);
+    EXPECT_EQ(tag(file, 36), "data");
+    EXPECT_EQ(le32(file, 40), 4096u);
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), file.begin() + 44));
+}
+
+TEST_F(WavFileTest, OddDataSizeGetsOneZeroPadByte)
+{
+    const std::vector<unsigned char> raw = recordSignal(1, 8000, 8, 8001);
+    ASSERT_EQ(raw.size(), 8001u);
+    const std::string path = tempPath("odd.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 1, 8000, 8), 0);
+    const std::vector<unsigned char> file = readFile(path);
+    ASSERT_EQ(file.size(), 8046u);
+    EXPECT_EQ(le32(file, 4), 8038u);
+    EXPECT_EQ(le32(file, 28), 8000u);
+    EXPECT_EQ(le16(file, 32), 1);
+    EXPECT_EQ(le32(file, 40), 8001u);
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), file.begin() + 44));
+    EXPECT_EQ(file.back(), 0);
+}
+
+TEST_F(WavFileTest, FormatComesFromTheArgumentsNotTheDevice)
+{
+    recordSignal(2, 44100, 8, 100);
+    const std::string path = tempPath("relabelled.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 1, 22050, 16), 0);
+    const std::vector<unsigned char> file = readFile(path);
+    ASSERT_EQ(file.size(), 44u + 200u);
+    EXPECT_EQ(le16(file, 22), 1);
+    EXPECT_EQ(le32(file, 24), 22050u);
+    EXPECT_EQ(le32(file, 28), 44100u);
+    EXPECT_EQ(le16(file, 32), 2);
+    EXPECT_EQ(le16(file, 34), 16);
+}
+
+TEST_F(WavFileTest, SaveRefusals)
+{
+    const std::string path = tempPath("refused.wav");
+    EXPECT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), WaveErrInputClosed);
+    EXPECT_EQ(wfSaveBuffer(nullptr, 2, 44100, 8), WaveErrInputClosed);
+    ASSERT_EQ(wiOpen(2, 44100, 8), 0);
+    EXPECT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), WaveErrNothingRecorded);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    recordRaw(64);
+    EXPECT_EQ(wfSaveBuffer(tempPath("missing-folder/x.wav").c_str(), 2, 44100, 8), WaveErrFileCreate);
+    EXPECT_EQ(wfSaveBuffer(nullptr, 2, 44100, 8), WaveErrFileCreate);
+    // After the block was released the recorded bytes can still be saved; a closed input has none.
+    EXPECT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), 0);
+    ASSERT_EQ(wiClose(), 0);
+    EXPECT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), WaveErrInputClosed);
+}
+
+TEST_F(WavFileTest, LoadGivesBackWhatWasSaved)
+{
+    const std::vector<unsigned char> raw = recordSignal(2, 22050, 16, 1000);
+    const std::string path = tempPath("round.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 2, 22050, 16), 0);
+    ASSERT_EQ(woOpen(1, 8000, 8), 0);
+    int channels = 0, rate = 0, bits = 0, frames = 0;
+    ASSERT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), 0);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(frames, 1000);
+    EXPECT_EQ(gdwBytesToPlay, 4000u);
+    EXPECT_EQ(GlobalSize(ghWaveOutRawData), 4000u);
+    EXPECT_EQ(std::vector<unsigned char>(glpRawDataOutBuffer, glpRawDataOutBuffer + 4000), raw);
+    const WAVEFORMATEX expected = wavoraPcmFormat(2, 22050, 16);
+    EXPECT_EQ(std::memcmp(&gWaveOutFmtEx, &expected, sizeof expected), 0);
+}
+
+TEST_F(WavFileTest, SavedLoadedAndPlayedBlockComesBackByteForByte)
+{
+    const std::vector<unsigned char> recorded = recordSignal(2, 44100, 8, 2048);
+    const std::string path = tempPath("replay.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), 0);
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    int channels = 0, rate = 0, bits = 0, frames = 0;
+    ASSERT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), 0);
+    ASSERT_EQ(frames, 2048);
+    int task = 0;
+    std::vector<unsigned char> heard =
+        recordWhile(4 * frames, [&] { ASSERT_EQ(woStart(frames, 1, nullptr, nullptr, &task), 0); });
+    EXPECT_TRUE(containsRun(heard, recorded));
+    waitForOutputDone(task);
+    EXPECT_EQ(woClear(task), 0);
+}
+
+TEST_F(WavFileTest, LoadRefusals)
+{
+    recordSignal(2, 44100, 8, 256);
+    const std::string path = tempPath("good.wav");
+    ASSERT_EQ(wfSaveBuffer(path.c_str(), 2, 44100, 8), 0);
+    int channels = -1, rate = -1, bits = -1, frames = -1;
+    EXPECT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), WaveErrOutputClosed);
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    EXPECT_EQ(wfLoadBuffer(tempPath("absent.wav").c_str(), &channels, &rate, &bits, &frames), WaveErrFileOpen);
+    EXPECT_EQ(wfLoadBuffer(nullptr, &channels, &rate, &bits, &frames), WaveErrFileOpen);
+    EXPECT_EQ(wfLoadBuffer(tempPath("").c_str(), &channels, &rate, &bits, &frames), WaveErrFileOpen)
+        << "a folder is not a file";
+    EXPECT_EQ(channels, -1);
+
+    // While a block is current the device reads the raw block, which a load would resize.
+    std::vector<short> samples(512, 40);
+    int task = 0;
+    ASSERT_EQ(woStart(512, 100000, samples.data(), samples.data(), &task), 0);
+    EXPECT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), WaveErrStillPlaying);
+    EXPECT_EQ(channels, -1);
+    EXPECT_EQ(GlobalSize(ghWaveOutRawData), 1024u);
+    ASSERT_EQ(woClear(task), 0);
+    EXPECT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), 0);
+    EXPECT_EQ(frames, 256);
+}
+
+struct BrokenFile {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    int expected;
+    bool formatWritten;  // channels, rate and bits reach the outputs before the failure
+};
+
+std::vector<BrokenFile> brokenFiles()
+{
+    std::vector<BrokenFile> files;
+    files.push_back({"Empty", {}, WaveErrChunk, false});
+    files.push_back({"NotRiff", RiffBuilder().text("JUNK").u32(4).text("WAVE").bytes, WaveErrChunk, false});
+    files.push_back({"NoWaveForm", RiffBuilder().fmt(1, 2, 44100, 2, 8).data(4, 4).riff("AVI "), WaveErrChunk, false});
+    files.push_back({"HeaderOnly", RiffBuilder().text("RIFF").u32(4).bytes, WaveErrChunk, false});
+    files.push_back({"NoFormatChunk", RiffBuilder().data(4, 4).riff(), WaveErrChunk, false});
+    files.push_back({"ShortFormatChunk", RiffBuilder().text("fmt ").u32(14).u16(1).u16(2).u32(44100).u32(88200).u16(2)
+                                             .data(4, 4).riff(),
+                     WaveErrChunk, false});
+    files.push_back({"FormatCutByEndOfFile", RiffBuilder().text("fmt ").u32(16).u16(1).u16(2).u32(44100).riff(),
+                     WaveErrChunk, false});
+    files.push_back({"FloatFormat", RiffBuilder().fmt(3, 2, 44100, 8, 32).data(8, 8).riff(), WaveErrNotPcm, false});
+    files.push_back({"BlockAlignZero", RiffBuilder().fmt(1, 2, 44100, 0, 8).data(4, 4).riff(), WaveErrChunk, false});
+    files.push_back({"BlockAlignSmallerThanAFrame", RiffBuilder().fmt(1, 2, 44100, 2, 16).data(4, 4).riff(),
+                     WaveErrChunk, false});
+    files.push_back({"NoDataChunk", RiffBuilder().fmt(1, 2, 44100, 2, 8).riff(), WaveErrChunk, true});
+    files.push_back({"DataBeforeFormat", RiffBuilder().data(4, 4).fmt(1, 2, 44100, 2, 8).riff(), WaveErrChunk, true});
+    files.push_back({"HugeDataSize", RiffBuilder().fmt(1, 2, 44100, 2, 8).data(0xFFFFFFF0u, 16).riff(),
+                     WaveErrFileRead, true});
+    files.push_back({"TruncatedData", RiffBuilder().fmt(1, 2, 44100, 2, 8).data(100, 50).riff(), WaveErrFileRead, true});
+    // A RIFF size too small to reach the data chunk: the chunk lies outside the form and is not found.
+    {
+        std::vector<unsigned char> bytes = RiffBuilder().fmt(1, 2, 44100, 2, 8).data(4, 4).riff();
+        bytes[4] = 28;
+        bytes[5] = bytes[6] = bytes[7] = 0;
+        files.push_back({"RiffSizeEndsBeforeData", bytes, WaveErrChunk, true});
+    }
+    return files;
+}
+
+class BrokenWavFiles : public WavFileTest, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenWavFiles, AreRefusedWithTheirCodeAndLeaveTheLibraryAsItWas)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    const WAVEFORMATEX formatBefore = gWaveOutFmtEx;
+    const DWORD bytesBefore = gdwBytesToPlay;
+    const std::size_t rawBefore = GlobalSize(ghWaveOutRawData);
+    const std::string path = tempPath("broken.wav");
+    writeFile(path, GetParam().bytes);
+    int channels = -7, rate = -7, bits = -7, frames = -7;
+    EXPECT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), GetParam().expected);
+    EXPECT_EQ(frames, -7);
+    if (GetParam().formatWritten) {
+        EXPECT_EQ(channels, 2);
+        EXPECT_EQ(rate, 44100);
+        EXPECT_EQ(bits, 8);
+    } else {
+        EXPECT_EQ(channels, -7);
+        EXPECT_EQ(rate, -7);
+        EXPECT_EQ(bits, -7);
+    }
+    EXPECT_EQ(std::memcmp(&gWaveOutFmtEx, &formatBefore, sizeof formatBefore), 0);
+    EXPECT_EQ(gdwBytesToPlay, bytesBefore);
+    EXPECT_LE(GlobalSize(ghWaveOutRawData), std::max<std::size_t>(rawBefore, GetParam().bytes.size()))
+            << "nothing is allocated from a size the file cannot hold";
+    EXPECT_EQ(gbWaveOutOpened, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BrokenWavFiles, ::testing::ValuesIn(brokenFiles()),
+                         [](const ::testing::TestParamInfo<BrokenFile> &info) { return std::string(info.param.name); });
+
+struct AcceptedFile {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    int channels, rate, bits, frames;
+    std::vector<unsigned char> data;
+};
+
+std::vector<unsigned char> counting(std::size_t count, unsigned char first = 10)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes.push_back((unsigned char)(first + i));
+    return bytes;
+}
+
+std::vector<AcceptedFile> acceptedFiles()
+{
+    std::vector<AcceptedFile> files;
+    files.push_back({"Plain", RiffBuilder().fmt(1, 2, 44100, 2, 8).data(8, 8).riff(), 2, 44100, 8, 4, counting(8)});
+    files.push_back({"ExtraChunksAnywhere",
+                     RiffBuilder().text("LIST").u32(4).text("INFO").fmt(1, 1, 8000, 1, 8).text("junk").u32(3)
+                         .fill(4, 0xAA).data(5, 5).fill(1, 0).text("cue ").u32(0).riff(),
+                     1, 8000, 8, 5, counting(5)});
+    files.push_back({"EighteenByteFormat", RiffBuilder().fmt(1, 1, 11025, 2, 16, 18).data(6, 6).riff(), 1, 11025, 16,
+                     3, counting(6)});
+    files.push_back({"LongFormatChunkIsSkipped", RiffBuilder().fmt(1, 2, 22050, 4, 16, 41).data(8, 8).riff(), 2, 22050,
+                     16, 2, counting(8)});
+    files.push_back({"PartialLastFrame", RiffBuilder().fmt(1, 2, 8000, 4, 16).data(9, 9).fill(1, 0).riff(), 2, 8000,
+                     16, 2, counting(9)});
+    files.push_back({"EmptyData", RiffBuilder().fmt(1, 2, 44100, 2, 8).data(0, 0).riff(), 2, 44100, 8, 0, {}});
+    files.push_back({"TrailingBytesAfterRiff", [] {
+                         std::vector<unsigned char> b = RiffBuilder().fmt(1, 1, 8000, 1, 8).data(3, 3).riff();
+                         b.insert(b.end(), {1, 2, 3, 4, 5});
+                         return b;
+                     }(),
+                     1, 8000, 8, 3, counting(3)});
+    return files;
+}
+
+class AcceptedWavFiles : public WavFileTest, public ::testing::WithParamInterface<AcceptedFile> {};
+
+TEST_P(AcceptedWavFiles, LoadTheirFormatAndData)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    const AcceptedFile &f = GetParam();
+    const std::string path = tempPath("accepted.wav");
+    writeFile(path, f.bytes);
+    int channels = 0, rate = 0, bits = 0, frames = -1;
+    ASSERT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), 0);
+    EXPECT_EQ(channels, f.channels);
+    EXPECT_EQ(rate, f.rate);
+    EXPECT_EQ(bits, f.bits);
+    EXPECT_EQ(frames, f.frames);
+    EXPECT_EQ(gdwBytesToPlay, DWORD(f.data.size()));
+    EXPECT_EQ(GlobalSize(ghWaveOutRawData), f.data.size());
+    EXPECT_EQ(std::vector<unsigned char>(glpRawDataOutBuffer, glpRawDataOutBuffer + f.data.size()), f.data);
+    EXPECT_EQ(gWaveOutFmtEx.nChannels, f.channels);
+    EXPECT_EQ(gWaveOutFmtEx.nSamplesPerSec, DWORD(f.rate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AcceptedWavFiles, ::testing::ValuesIn(acceptedFiles()),
+                         [](const ::testing::TestParamInfo<AcceptedFile> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WavFileTest, FloatFileLeavesTheOutputsUntouchedAndTheNextLoadWorks)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    const std::string bad = tempPath("float.wav"), good = tempPath("plain.wav");
+    writeFile(bad, RiffBuilder().fmt(3, 2, 48000, 8, 32).data(16, 16).riff());
+    writeFile(good, RiffBuilder().fmt(1, 1, 8000, 1, 8).data(4, 4).riff());
+    int channels = 11, rate = 12, bits = 13, frames = 14;
+    EXPECT_EQ(wfLoadBuffer(bad.c_str(), &channels, &rate, &bits, &frames), WaveErrNotPcm);
+    EXPECT_EQ(channels, 11);
+    EXPECT_EQ(rate, 12);
+    EXPECT_EQ(bits, 13);
+    EXPECT_EQ(frames, 14);
+    EXPECT_EQ(wfLoadBuffer(good.c_str(), &channels, &rate, &bits, &frames), 0);
+    EXPECT_EQ(frames, 4);
+}
+
+}  // namespace
