@@ -47,7 +47,8 @@ struct Cable {
     std::thread clock;
 };
 
-Cable gCable;
+// Never destroyed: a program may exit with devices open and the clock still running.
+Cable &gCable = *new Cable;
 std::mutex gLifecycle;  // serialises joining and leaving, so the clock thread starts and stops once each
 
 // Frames of `rate` elapsed after `ns` nanoseconds of cable time.

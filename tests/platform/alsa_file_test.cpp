@@ -1,0 +1,161 @@
+// The ALSA backend for real, on PCMs of a private configuration that stream to and from files: what is
+// recorded is the capture file's bytes, what is played lands in the playback file.
+#include "platform/alsa/alsa.h"
+#include "wave_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+constexpr UINT kHeaderSize = sizeof(WAVEHDR);
+
+std::string gDir;
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 10000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::vector<BYTE> readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+class AlsaFileTest : public ::testing::Test {
+protected:
+    // Runs before any ALSA use in this process: ALSA reads its configuration once.
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/wavora-alsa-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        gDir = pattern;
+        std::ofstream config(gDir + "/asound.conf");
+        config << "pcm.wavora_null { type null }\n"
+               << "pcm.wavora_play { type file slave.pcm \"wavora_null\" file \"" << gDir
+               << "/played.raw\" format \"raw\" }\n"
+               << "pcm.wavora_capture { type file slave.pcm \"wavora_null\" file \"" << gDir
+               << "/capture-echo.raw\" infile \"" << gDir << "/capture.raw\" format \"raw\" }\n";
+        config.close();
+        setenv("ALSA_CONFIG_PATH", (gDir + "/asound.conf").c_str(), 1);
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf " + gDir).c_str()); }
+
+    void useDevice(const char *pcmName)
+    {
+        ASSERT_TRUE(gAlsaBackend.select(pcmName));
+        waveDeviceUseBackend(&gAlsaBackend);
+    }
+    void TearDown() override { waveDeviceUseBackend(nullptr); }
+};
+
+TEST_F(AlsaFileTest, RecordsTheCaptureFileBytes)
+{
+    std::mt19937 generator(3);
+    std::vector<BYTE> source(1 << 20);
+    for (BYTE &byte : source) byte = BYTE(generator());
+    std::ofstream(gDir + "/capture.raw", std::ios::binary)
+        .write(reinterpret_cast<const char *>(source.data()), std::streamsize(source.size()));
+    useDevice("wavora_capture");
+
+    HWAVEIN in = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    WAVEINCAPSA caps{};
+    ASSERT_EQ(waveInGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "wavora_capture");
+    std::size_t offset = 0;
+    for (int round = 0; round < 3; ++round) {  // blocks follow one another through the file
+        Block block(4096);
+        ASSERT_EQ(waveInPrepareHeader(in, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+        ASSERT_TRUE(waitUntil([&] { return block.done(); }));
+        ASSERT_EQ(waveHdrBytesRecorded(&block.header), 4096u);
+        ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInUnprepareHeader(in, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+        if (round == 0) {
+            EXPECT_EQ(block.bytes, std::vector<BYTE>(source.begin(), source.begin() + 4096));
+        } else {
+            // Later blocks go on at some later place of the file.
+            auto at = std::search(source.begin() + offset, source.end(), block.bytes.begin(), block.bytes.end());
+            ASSERT_NE(at, source.end()) << "round " << round;
+            offset = std::size_t(at - source.begin());
+        }
+    }
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
+TEST_F(AlsaFileTest, PlaysTheBlockIntoThePlaybackFile)
+{
+    useDevice("wavora_play");
+    HWAVEOUT out = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 22050, 16);
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    Block block(3000 * 4);
+    std::mt19937 generator(5);
+    for (BYTE &byte : block.bytes) byte = BYTE(generator());
+    block.loop(3);
+    ASSERT_EQ(waveOutPrepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_TRUE(waitUntil([&] { return block.done(); }));
+    MMTIME time{TIME_SAMPLES, {}};
+    ASSERT_EQ(waveOutGetPosition(out, &time, sizeof time), MMSYSERR_NOERROR);
+    EXPECT_EQ(time.u.sample, 9000u);
+    ASSERT_EQ(waveOutUnprepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+
+    std::vector<BYTE> played = readAll(gDir + "/played.raw");
+    ASSERT_EQ(played.size(), block.bytes.size() * 3);
+    for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], block.bytes[i % block.bytes.size()]) << i;
+}
+
+// A PCM whose device never takes data: reset and close still return at once.
+TEST_F(AlsaFileTest, ResetAndCloseReturnWhilePlayingForever)
+{
+    useDevice("wavora_play");
+    HWAVEOUT out = nullptr;
+    WAVEFORMATEX format = pcmFormat(1, 8000, 8);
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    Block block(800, 140);
+    block.loop(0xFFFFFFFF);
+    waveOutPrepareHeader(out, &block.header, kHeaderSize);
+    ASSERT_EQ(waveOutWrite(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(block.done());
+    ASSERT_EQ(waveOutReset(out), MMSYSERR_NOERROR);
+    EXPECT_TRUE(block.done());
+    ASSERT_EQ(waveOutUnprepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(AlsaFileTest, MissingDeviceGivesOneLineAndAResult)
+{
+    useDevice("wavora_no_such_pcm");
+    HWAVEOUT out = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+    testing::internal::CaptureStderr();
+    MMRESULT result = waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(result == MMSYSERR_BADDEVICEID || result == MMSYSERR_NODRIVER) << result;
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(printed.rfind("wavora: cannot open sound device \"wavora_no_such_pcm\": ", 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+}  // namespace
