@@ -151,14 +151,15 @@ TEST_F(PlaybackTest, OneNullChannelKeepsThatChannelsBytes)
 TEST_F(PlaybackTest, PlayWithOneLoopReturnsAfterOnePass)
 {
     openBoth();
-    StereoBlock block = makeBlock(kFrames, 6);
-    const int recordTask = startRecording(6 * kFrames);
-    ASSERT_EQ(woPlay(kFrames, 1, block.left.data(), block.right.data()), 0);
-    // The input runs on the same clock: by the time the pass has played it has heard at least as long.
+    const int frames = 8 * kFrames;  // 186 ms, long against the cable's step
+    StereoBlock block = makeBlock(frames, 6);
+    const int recordTask = startRecording(2 * frames);
+    ASSERT_EQ(woPlay(frames, 1, block.left.data(), block.right.data()), 0);
+    // The input runs on the same clock: by the time the pass has played it has heard about as long.
     int recordedByThen = 0;
     short done = 0;
     ASSERT_EQ(wiCheck(recordTask, &recordedByThen, &done), 0);
-    EXPECT_GE(recordedByThen, kFrames);
+    EXPECT_GE(recordedByThen, frames - kCableStepFrames);
     EXPECT_EQ(ghWaveOutHdr, 0) << "the block is released";
     waitUntil([&] {
         int recorded = 0;

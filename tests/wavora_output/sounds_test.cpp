@@ -45,7 +45,7 @@ TEST_F(SoundTest, SynchronousPlayReturnsWhenTheSoundHasEnded)
     int recordedByThen = 0;
     short done = 0;
     ASSERT_EQ(wiCheck(task, &recordedByThen, &done), 0);
-    EXPECT_GE(recordedByThen, kSoundFrames) << "returned before the sound could have played";
+    EXPECT_GE(recordedByThen, kSoundFrames - kCableStepFrames) << "returned before the sound could have played";
     waitUntil([&] {
         int recorded = 0;
         return wiCheck(task, &recorded, &done) != 0 || done == 1;
