@@ -1,0 +1,83 @@
+// Recording one block of 2048 stereo 8-bit frames at 44100 frames per second on the loopback cable, the
+// acquisition instruments' tick: wall time against the 46.4 ms the block lasts, and the CPU time spent.
+// "Time" is wall time per block; "CPU" the calling thread's CPU time; process_cpu_ms adds the cable's own
+// thread. BM_BusyPollRecord polls with no pause at all, for comparison.
+#include "wavora_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 2048;
+constexpr double kBlockMs = 1000.0 * kFrames / 44100.0;
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Opens the input as the instruments do and reports the shared counters when the run ends.
+template <typename RecordOne> void runRecording(benchmark::State &state, RecordOne recordOne)
+{
+    if (wiOpen(2, 44100, 8) != 0) {
+        state.SkipWithError("the loopback input did not open");
+        return;
+    }
+    std::vector<short> left(kFrames), right(kFrames);
+    double cpuBefore = processCpuMs();
+    for (auto _ : state) {
+        if (recordOne(left.data(), right.data()) != 0) {
+            state.SkipWithError("recording failed");
+            break;
+        }
+        benchmark::DoNotOptimize(left.data());
+    }
+    double blocks = double(state.iterations());
+    state.counters["block_ms"] = kBlockMs;
+    state.counters["process_cpu_ms"] = blocks > 0 ? (processCpuMs() - cpuBefore) / blocks : 0.0;
+    wiInitBlaster();
+}
+
+void BM_Record(benchmark::State &state)
+{
+    runRecording(state, [](short *left, short *right) {
+        int frames = 0;
+        return wiRecord(kFrames, &frames, left, right);
+    });
+}
+
+void BM_BusyPollRecord(benchmark::State &state)
+{
+    runRecording(state, [](short *left, short *right) {
+        int task = 0, frames = 0;
+        short done = 0;
+        int status = wiStart(kFrames, &task);
+        while (status == 0 && done == 0)
+            status = wiCheck(task, &frames, &done);
+        if (status == 0)
+            status = wiXfer(task, &frames, left, right);
+        return status != 0 ? status : wiClear(task);
+    });
+}
+
+BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_BusyPollRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("WAVORA_DEVICE", "loopback", 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
