@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -50,10 +51,8 @@ protected:
     void SetUp() override { waveDeviceUseBackend(&gLoopbackBackend); }
     void TearDown() override
     {
-        for (auto *block : playing_) {
-            waveOutReset(out_);
-            waveOutUnprepareHeader(out_, &block->header, kHeaderSize);
-        }
+        if (out_) waveOutReset(out_);
+        for (auto *played : playing_) waveOutUnprepareHeader(out_, &played->header, kHeaderSize);
         if (out_) {
             EXPECT_EQ(waveOutClose(out_), MMSYSERR_NOERROR);
         }
@@ -108,8 +107,16 @@ protected:
         return time.u.sample;
     }
 
+    // Blocks live as long as the test, so the tear-down can hand back what still plays.
+    Block &block(std::size_t size, BYTE fill = 0)
+    {
+        blocks_.push_back(std::make_unique<Block>(size, fill));
+        return *blocks_.back();
+    }
+
     HWAVEOUT out_ = nullptr;
     HWAVEIN in_ = nullptr;
+    std::vector<std::unique_ptr<Block>> blocks_;
     std::vector<Block *> playing_;
 };
 
@@ -125,12 +132,12 @@ TEST_P(LoopbackFormatTest, LoopedBlockComesBackExactly)
     const WAVEFORMATEX format = pcmFormat(GetParam().channels, GetParam().rate, GetParam().bits);
     openOut(format);
     openIn(format);
-    Block played(2048 * format.nBlockAlign);
+    Block &played = block(2048 * format.nBlockAlign);
     played.bytes = randomBytes(played.bytes.size(), 7);
     played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
     play(played, 0xFFFFFFFF);
     waitForPlay();
-    Block recorded(3000 * format.nBlockAlign);
+    Block &recorded = block(3000 * format.nBlockAlign);
     record(recorded);
     EXPECT_GE(rotationOffset(played.bytes, recorded.bytes, format.nBlockAlign), 0);
     EXPECT_FALSE(played.done());
@@ -151,11 +158,11 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
     const DWORD frames = 441, loops = 3;
     openOut(format);
     openIn(format);
-    Block recorded(20 * frames * format.nBlockAlign);
+    Block &recorded = block(20 * frames * format.nBlockAlign);
     startRecording(recorded);
     // The cable plays a new block from its last tick on: let the input hear a tick before writing it.
     ASSERT_TRUE(waitUntil([&] { return waveHdrBytesRecorded(&recorded.header) > 0; }));
-    Block played(frames * format.nBlockAlign);
+    Block &played = block(frames * format.nBlockAlign);
     for (std::size_t i = 0; i < played.bytes.size(); ++i) played.bytes[i] = BYTE(i % 2 ? 1 + i % 97 : 130 + i % 101);
     play(played, loops);
     ASSERT_TRUE(waitUntil([&] { return played.done(); }));
@@ -178,7 +185,7 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
 TEST_F(LoopbackTest, PauseHoldsThePositionAndRestartGoesOn)
 {
     openOut(pcmFormat(1, 44100, 8));
-    Block played(2048, 200);
+    Block &played = block(2048, 200);
     play(played, 0xFFFFFFFF);
     waitForPlay();
     ASSERT_EQ(waveOutPause(out_), MMSYSERR_NOERROR);
@@ -187,7 +194,7 @@ TEST_F(LoopbackTest, PauseHoldsThePositionAndRestartGoesOn)
     EXPECT_EQ(position(), paused);
 
     openIn(pcmFormat(1, 44100, 8));
-    Block silent(1000);
+    Block &silent = block(1000);
     record(silent);
     EXPECT_EQ(silent.bytes, std::vector<BYTE>(1000, 128));
 
@@ -200,7 +207,7 @@ TEST_F(LoopbackTest, ResetStopsAtOnceAndHandsTheBlockBack)
 {
     openOut(pcmFormat(2, 44100, 16));
     openIn(pcmFormat(2, 44100, 16));
-    Block played(4096 * 4, 0x55);
+    Block &played = block(4096 * 4, 0x55);
     play(played, 0xFFFFFFFF);
     waitForPlay();
     EXPECT_EQ(waveOutClose(out_), WAVERR_STILLPLAYING);
@@ -209,7 +216,7 @@ TEST_F(LoopbackTest, ResetStopsAtOnceAndHandsTheBlockBack)
     EXPECT_TRUE(played.done());
     EXPECT_FALSE(played.flags() & WHDR_INQUEUE);
     EXPECT_EQ(position(), 0u);
-    Block recorded(1000 * 4, 0x11);
+    Block &recorded = block(1000 * 4, 0x11);
     record(recorded);
     EXPECT_EQ(recorded.bytes, std::vector<BYTE>(recorded.bytes.size(), 0));
 }
@@ -217,7 +224,7 @@ TEST_F(LoopbackTest, ResetStopsAtOnceAndHandsTheBlockBack)
 TEST_F(LoopbackTest, InputHearsSilenceWhenNothingPlays)
 {
     openIn(pcmFormat(2, 44100, 8));
-    Block recorded(2048 * 2, 0);
+    Block &recorded = block(2048 * 2, 0);
     startRecording(recorded);
     EXPECT_FALSE(recorded.done());  // filling takes the block's duration, 46 ms
     finishRecording(recorded);
@@ -228,7 +235,7 @@ TEST_F(LoopbackTest, InputHearsSilenceWhenNothingPlays)
 TEST_F(LoopbackTest, StopHandsBackThePartialBlock)
 {
     openIn(pcmFormat(1, 8000, 8));
-    Block recorded(8000);  // one second
+    Block &recorded = block(8000);  // one second
     startRecording(recorded);
     ASSERT_TRUE(waitUntil([&] { return waveHdrBytesRecorded(&recorded.header) > 0; }));
     ASSERT_EQ(waveInStop(in_), MMSYSERR_NOERROR);
@@ -257,11 +264,11 @@ TEST_P(LoopbackConversionTest, InputHearsTheOutputConverted)
     const WAVEFORMATEX inFormat = pcmFormat(c.in.channels, c.in.rate, c.in.bits);
     openOut(outFormat);
     openIn(inFormat);
-    Block played(1024 * c.playedFrame.size());
+    Block &played = block(1024 * c.playedFrame.size());
     for (std::size_t i = 0; i < played.bytes.size(); ++i) played.bytes[i] = c.playedFrame[i % c.playedFrame.size()];
     play(played, 0xFFFFFFFF);
     waitForPlay();
-    Block recorded(500 * c.heardFrame.size());
+    Block &recorded = block(500 * c.heardFrame.size());
     record(recorded);
     for (std::size_t i = 0; i < recorded.bytes.size(); ++i) {
         ASSERT_EQ(recorded.bytes[i], c.heardFrame[i % c.heardFrame.size()]) << c.name << " byte " << i;
@@ -283,11 +290,11 @@ TEST_F(LoopbackTest, RateConversionKeepsTheDuration)
 {
     openOut(pcmFormat(1, 8000, 8));
     openIn(pcmFormat(1, 44100, 8));
-    Block played(160);
+    Block &played = block(160);
     for (std::size_t i = 0; i < 160; ++i) played.bytes[i] = i < 80 ? 50 : 200;
     play(played, 0xFFFFFFFF);
     waitForPlay();
-    Block recorded(4410);
+    Block &recorded = block(4410);
     record(recorded);
     std::vector<std::size_t> edges;
     for (std::size_t i = 1; i < recorded.bytes.size(); ++i) {
@@ -312,11 +319,11 @@ TEST_F(LoopbackTest, PlaybackRateAndVolumeShapeWhatIsHeard)
     openIn(pcmFormat(1, 44100, 8));
     EXPECT_EQ(waveOutSetPitch(out_, 0x18000), MMSYSERR_NOTSUPPORTED);
     ASSERT_EQ(waveOutSetPlaybackRate(out_, 0x20000), MMSYSERR_NOERROR);
-    Block ramp(256);
+    Block &ramp = block(256);
     for (int i = 0; i < 256; ++i) ramp.bytes[i] = BYTE(i);
     play(ramp, 0xFFFFFFFF);
     waitForPlay();
-    Block recorded(1000);
+    Block &recorded = block(1000);
     record(recorded);
     for (std::size_t i = 1; i < recorded.bytes.size(); ++i) {
         ASSERT_EQ(BYTE(recorded.bytes[i] - recorded.bytes[i - 1]), 2) << i;
@@ -330,10 +337,10 @@ TEST_F(LoopbackTest, PlaybackRateAndVolumeShapeWhatIsHeard)
     DWORD volume = 0;
     EXPECT_EQ(waveOutGetVolume(out_, &volume), MMSYSERR_NOERROR);
     EXPECT_EQ(volume, 0x80008000u);
-    Block loud(256, 228);  // level 100 * 256, heard at half: 50 * 256
+    Block &loud = block(256, 228);  // level 100 * 256, heard at half: 50 * 256
     play(loud, 0xFFFFFFFF);
     waitForPlay();
-    Block quiet(500);
+    Block &quiet = block(500);
     record(quiet);
     ASSERT_EQ(waveOutSetVolume(out_, 0xFFFFFFFF), MMSYSERR_NOERROR);
     EXPECT_EQ(quiet.bytes, std::vector<BYTE>(500, 178));
