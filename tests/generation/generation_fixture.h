@@ -1,0 +1,155 @@
+// Shared ground of the generation GUI tests: the run-time started headless with panels read from the
+// source tree, a user's hands on the real widgets (type and commit, click, toggle, pick), and the
+// loopback cable's input, recorded to hear what the instruments play.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QString>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "Wavora.h"
+#include "general.h"
+#include "generator.h"
+#include "ui/uitest.h"
+#include "ui_driver.h"
+#include "ui/userint.h"
+
+namespace generation_test {
+
+constexpr int N = NumarEsantioaneGenerare;
+constexpr double Step = 44100.0 / 2048.0;  // one period per buffer, in Hz
+constexpr double Tolerance = 1e-9;         // for buffers against waveforms computed here
+
+// Loads a panel file the first time (into its handle global) and shows it, as a launch does.
+inline void OpenPanel(int &handle, const char *file)
+{
+    if (handle <= 0)
+        handle = LoadPanel(0, file, 1);
+    ASSERT_GT(handle, 0) << file;
+    DisplayPanel(handle);
+}
+
+template <typename Widget>
+Widget *ControlWidget(int panel, int control)
+{
+    auto *widget = qobject_cast<Widget *>(uitest::control(panel, control));
+    EXPECT_NE(widget, nullptr) << "control " << control;
+    return widget;
+}
+
+// Types a value into a numeric control and presses Enter, as a user commits it.
+inline void TypeAndCommit(int panel, int control, double value)
+{
+    uitest::typeAndEnter(panel, control, QString::number(value, 'g', 15));
+}
+
+// Clicks a switch's box when it is not already in the wanted position.
+inline void SetSwitch(int panel, int control, bool on)
+{
+    auto *box = ControlWidget<QAbstractButton>(panel, control);
+    if (box && box->isChecked() != on)
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+    EXPECT_EQ(box && box->isChecked(), on) << "switch " << control;
+}
+
+// Picks a ring's item, as a user's selection does.
+inline void PickItem(int panel, int control, int index)
+{
+    if (auto *ring = ControlWidget<QComboBox>(panel, control))
+        ring->setCurrentIndex(index);
+}
+
+inline double Value(int panel, int control)
+{
+    double value = -12345.0;
+    EXPECT_EQ(GetCtrlVal(panel, control, &value), 0) << "control " << control;
+    return value;
+}
+
+inline bool Dimmed(int panel, int control)
+{
+    QWidget *widget = uitest::control(panel, control);
+    return widget && !widget->isEnabled();
+}
+
+inline void Tick(CtrlCallbackPtr tick, int panel, int control)
+{
+    tick(panel, control, EVENT_TIMER_TICK, nullptr, 0, 0);
+}
+
+// Both channels of one 2048-frame block, as raw 8-bit samples less 128.
+struct Block {
+    std::vector<short> left, right;
+};
+
+// Records one block from the loopback input.
+inline Block Record()
+{
+    Block block{std::vector<short>(N, -999), std::vector<short>(N, -999)};
+    wiOpen(2, 44100, 8);
+    int frames = 0;
+    EXPECT_EQ(wiRecord(N, &frames, block.left.data(), block.right.data()), 0);
+    EXPECT_EQ(frames, N);
+    wiClose();
+    return block;
+}
+
+// What Wavora plays for a buffer at 8 bits: trunc(x * 127) + 128, here less 128.
+inline std::vector<short> Bytes(const double *buffer)
+{
+    std::vector<short> bytes(N);
+    for (int i = 0; i < N; i++)
+        bytes[i] = static_cast<short>(std::trunc(buffer[i] * 127.0));
+    return bytes;
+}
+
+// True when the recorded block is the looped pair (left, right) started at some offset.
+inline bool HearsLoop(const Block &heard, const double *left, const double *right)
+{
+    const std::vector<short> l = Bytes(left), r = Bytes(right);
+    for (int offset = 0; offset < N; offset++) {
+        bool match = true;
+        for (int i = 0; i < N && match; i++)
+            match = heard.left[i] == l[(i + offset) % N] && heard.right[i] == r[(i + offset) % N];
+        if (match)
+            return true;
+    }
+    return false;
+}
+
+inline bool Silent(const Block &heard)
+{
+    for (int i = 0; i < N; i++)
+        if (heard.left[i] != 0 || heard.right[i] != 0)
+            return false;
+    return true;
+}
+
+inline std::vector<double> Copy(const double *buffer)
+{
+    return std::vector<double>(buffer, buffer + N);
+}
+
+// The y values of the single plot a graph shows (empty when it shows none or several), checking that it
+// is drawn red against the sample index.
+inline std::vector<double> Shown(int panel, int graph)
+{
+    const std::vector<BenchGraph::DrawnPlot> plots = uitest::graphPlots(panel, graph);
+    EXPECT_EQ(plots.size(), 1u) << "graph " << graph;
+    if (plots.size() != 1)
+        return {};
+    EXPECT_EQ(plots[0].colour, VAL_RED);
+    EXPECT_EQ(plots[0].x.size(), static_cast<size_t>(N));
+    if (!plots[0].x.empty()) {
+        EXPECT_EQ(plots[0].x.back(), N - 1.0);
+    }
+    return plots[0].y;
+}
+
+} // namespace generation_test
