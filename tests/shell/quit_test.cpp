@@ -1,0 +1,100 @@
+// The quit command: before any launch, through the main window's close box, with all six
+// instruments launched (stand-ins and the real panels), and while the real generator plays and the
+// oscilloscope acquires; every loop ends, the start-up returns 0 and no tick runs afterwards.
+#include "shell_fixture.h"
+
+#include "generator.h"
+#include "osciloscop.h"
+
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+TEST_F(Shell, QuitBeforeAnyLaunchEndsTheOneLoop)
+{
+    const int result = runBench({[] { uitest::click(bench, GENERAL_QUIT); }});
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(shown(bench));  // panels are neither hidden nor unloaded
+    for (int *handle : {&generator, &analizor, &osciloscop, &ma, &mfmp, &mia})
+        EXPECT_EQ(*handle, 0);
+}
+
+TEST_F(Shell, MainWindowCloseBoxIsTheQuitCommand)
+{
+    EXPECT_EQ(runBench({[] { uitest::closeWindow(bench); }}), 0);
+    EXPECT_TRUE(shown(bench));
+}
+
+// Launches all six instruments: each generation panel is closed before the next one opens, since a
+// shown generation panel dims the other generation launchers.
+std::vector<std::function<void()>> launchAllSixThenQuit(const std::function<int(CtrlCallbackPtr, const char *)> &launch)
+{
+    return {
+        [=] { launch(CallGen, "CallGen"); },
+        [] { uitest::closeWindow(generator); },
+        [=] { launch(CallMA, "CallMA"); },
+        [] { uitest::closeWindow(ma); },
+        [=] { launch(CallMFMP, "CallMFMP"); },
+        [] { uitest::closeWindow(mfmp); },
+        [=] { launch(CallMIA, "CallMIA"); },
+        [=] { launch(CallOsc, "CallOsc"); },
+        [=] { launch(CallSpec, "CallSpec"); },
+        [] { uitest::click(bench, GENERAL_QUIT); },
+    };
+}
+
+const std::vector<std::string> sixLoopsUnwound = {"CallSpec", "CallOsc", "CallMIA", "CallMFMP", "CallMA", "CallGen"};
+
+TEST_F(Shell, QuitWithAllSixLaunchedEndsAllSevenLoops)
+{
+    const int result = runBench(launchAllSixThenQuit([this](CtrlCallbackPtr cb, const char *name) {
+        return launch(cb, name);
+    }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(launchesReturned, sixLoopsUnwound);
+    for (int *handle : {&generator, &analizor, &osciloscop, &ma, &mfmp, &mia})
+        EXPECT_GT(*handle, 0);
+}
+
+TEST_F(Shell, QuitWithAllSixRealInstrumentPanelsLaunched)
+{
+    usePanelsFrom(PROJECT_PANELS);
+    const int result = runBench(launchAllSixThenQuit([this](CtrlCallbackPtr cb, const char *name) {
+        return launch(cb, name);
+    }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(launchesReturned, sixLoopsUnwound);
+}
+
+std::vector<int> plotHandles(int panel, int graph)
+{
+    std::vector<int> handles;
+    for (const auto &plot : uitest::graphPlots(panel, graph))
+        handles.push_back(plot.handle);
+    return handles;
+}
+
+TEST_F(Shell, QuitWhileGeneratingAndAcquiringStopsEveryTick)
+{
+    usePanelsFrom(PROJECT_PANELS);
+    bool oscilloscopeDrew = false;
+    const int result = runBench({
+        [&] { launch(CallGen, "CallGen"); },
+        [&] { uitest::click(generator, GENERATOR_START_STOP); },
+        [&] { launch(CallOsc, "CallOsc"); },
+        [&] {
+            oscilloscopeDrew = uitest::waitUntil([] { return !uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH).empty(); });
+            uitest::click(bench, GENERAL_QUIT);
+        },
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(oscilloscopeDrew);
+    const std::vector<int> atQuit = plotHandles(osciloscop, OSCILOSCOP_GRAPH);
+    const std::vector<int> generatorAtQuit = plotHandles(generator, GENERATOR_GRAPH_CANAL1);
+    QTest::qWait(300);  // timers of both shown panels would have ticked several times by now
+    EXPECT_EQ(plotHandles(osciloscop, OSCILOSCOP_GRAPH), atQuit);
+    EXPECT_EQ(plotHandles(generator, GENERATOR_GRAPH_CANAL1), generatorAtQuit);
+}
+
+}  // namespace
