@@ -343,8 +343,9 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize)
     if (MMRESULT result = callHook(stream->backend->getPosition, stream)) return result;
     DWORD frames;
     {
+        // Frames still in the device's buffer have not been heard yet.
         std::lock_guard<std::mutex> lock(stream->mutex);
-        frames = stream->position;
+        frames = stream->position > stream->latency ? stream->position - stream->latency : 0;
     }
     switch (time->wType) {
     case TIME_SAMPLES: time->u.sample = frames; break;

@@ -61,11 +61,18 @@ void dropIfRequested(AlsaStream &alsa)
     if (waveStreamDirection(alsa.stream) == WaveDirection::Out) waveStreamSetLatency(alsa.stream, 0);
 }
 
-void reportDelay(AlsaStream &alsa)
+// Tells the common layer how much of what was written is still to be heard. A PCM left holding less than
+// its start threshold (a short last block) is started, so that the block is heard and done.
+void reportDelay(AlsaStream &alsa, bool idle)
 {
+    snd_pcm_state_t state = snd_pcm_state(alsa.pcm);
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_state(alsa.pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(alsa.pcm, &delay) < 0 || delay < 0) {
+    if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
         delay = 0;
+    } else if (snd_pcm_delay(alsa.pcm, &delay) < 0 || delay < 0) {
+        delay = 0;
+    } else if (idle && state == SND_PCM_STATE_PREPARED && delay > 0) {
+        snd_pcm_start(alsa.pcm);
     }
     waveStreamSetLatency(alsa.stream, DWORD(delay));
 }
@@ -93,7 +100,7 @@ void runOutput(AlsaStream &alsa)
     while (!alsa.quit.load()) {
         dropIfRequested(alsa);
         if (!waveStreamWaitForWork(alsa.stream, kWaitMilliseconds / 2)) {
-            reportDelay(alsa);
+            reportDelay(alsa, true);
             continue;
         }
         int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
@@ -108,7 +115,7 @@ void runOutput(AlsaStream &alsa)
         if (frames == 0) continue;
         DWORD played = waveStreamRender(alsa.stream, buffer.data(), DWORD(frames));
         writeAll(alsa, buffer.data(), played, align);
-        reportDelay(alsa);
+        reportDelay(alsa, false);
     }
 }
 
