@@ -1,0 +1,121 @@
+// Signals, waits and control readings for the acquisition GUI tests (see acquisition_support.h).
+#include "acquisition_support.h"
+
+#include "analizor.h"
+#include "general.h"
+#include "osciloscop.h"
+#include "ui/uitest.h"
+#include "ui_driver.h"
+#include "Wavora.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <cmath>
+
+namespace acquisition {
+
+namespace {
+
+int outputTask = 0;
+// A raw value no 8-bit sample can give: a block has been recorded once it is gone.
+constexpr short rawMark = 1000;
+// A frequency no measurement gives: a display tick has run once it is gone.
+constexpr double frequencyMark = -1.0;
+// A power no spectrum holds: the analyser's display tick has copied a block once it is gone.
+constexpr double spectrumMark = -1.0;
+constexpr int waitMs = 5000;
+
+bool awaitRepeated(int count, void (*mark)(), bool (*cleared)())
+{
+    for (int i = 0; i < count; i++) {
+        mark();
+        if (!uitest::waitUntil(cleared, waitMs))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<double> sineLoop(int frames, double periods, double amplitude)
+{
+    std::vector<double> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; i++)
+        samples[static_cast<size_t>(i)] = amplitude * std::sin(2.0 * M_PI * periods * i / frames);
+    return samples;
+}
+
+void playSignal(const std::vector<double> &left, const std::vector<double> &right)
+{
+    stopSignal();
+    double rate = 0.0;
+    woGenerateWaveform(2, static_cast<int>(left.size()), RATA_ESANTIONARE, BITI_ESANTION, -1, &rate, left.data(),
+                       right.data(), &outputTask);
+}
+
+void stopSignal()
+{
+    woStopWaveform(2, outputTask);
+    woClose();
+    outputTask = 0;
+}
+
+bool awaitBlocks(int count)
+{
+    return awaitRepeated(
+        count, [] { bufferAchizBinCanal1[0] = rawMark; }, [] { return bufferAchizBinCanal1[0] != rawMark; });
+}
+
+bool awaitOscilloscopeDisplays(int count)
+{
+    return awaitRepeated(
+        count, [] { frecventaAchizCanal1 = frequencyMark; }, [] { return frecventaAchizCanal1 != frequencyMark; });
+}
+
+bool awaitAnalyserDisplays(int count)
+{
+    return awaitRepeated(
+        count, [] { bufferAchizSpectruCanal1[0] = spectrumMark; },
+        [] { return bufferAchizSpectruCanal1[0] != spectrumMark; });
+}
+
+bool awaitFreshOscilloscope()
+{
+    return awaitBlocks(2) && awaitOscilloscopeDisplays(1);
+}
+
+bool awaitFreshAnalyser()
+{
+    return awaitBlocks(2) && awaitAnalyserDisplays(1);
+}
+
+int mainPanel()
+{
+    if (bench <= 0)
+        bench = LoadPanel(0, "general.uir", 1);
+    return bench;
+}
+
+QString shownText(int panel, int control)
+{
+    auto *spinBox = qobject_cast<QAbstractSpinBox *>(uitest::control(panel, control));
+    return spinBox ? spinBox->text() : QString();
+}
+
+bool switchIsOn(int panel, int control)
+{
+    auto *button = qobject_cast<QAbstractButton *>(uitest::control(panel, control));
+    return button && button->isChecked();
+}
+
+int periodsOf(const std::vector<double> &trace)
+{
+    std::vector<double> block(LUNGIME_BLOC, 0.0);
+    std::copy(trace.begin(), trace.begin() + std::min<size_t>(trace.size(), LUNGIME_BLOC), block.begin());
+    int periods = 0;
+    int unused = 0;
+    CalculNumarPerioadeAchizitionate(block.data(), block.data(), &periods, &unused);
+    return periods;
+}
+
+}  // namespace acquisition

@@ -1,0 +1,44 @@
+// Shared by the GUI tests of the oscilloscope and the spectrum analyser: known signals played into the
+// loopback cable, waits for the instruments' next block and next display tick, and what their controls show.
+#pragma once
+
+#include <QString>
+#include <ostream>
+#include <vector>
+
+// Failure messages show what a control shows.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace acquisition {
+
+// `frames` samples holding `periods` whole periods of a sine of amplitude `amplitude`.
+std::vector<double> sineLoop(int frames, double periods, double amplitude);
+// Loops the two channels on the output until stopSignal (or the next playSignal).
+void playSignal(const std::vector<double> &left, const std::vector<double> &right);
+// Stops and closes the output: the input hears silence.
+void stopSignal();
+
+// Serve events until `count` blocks have been recorded into the shared buffers after the call (by either
+// instrument). False on a time-out.
+bool awaitBlocks(int count);
+// Serve events until `count` display ticks of the instrument have run after the call.
+bool awaitOscilloscopeDisplays(int count);
+bool awaitAnalyserDisplays(int count);
+// Two fresh blocks, then a display tick: what is shown comes from a block recorded after the call.
+bool awaitFreshOscilloscope();
+bool awaitFreshAnalyser();
+
+// The main panel, loaded once, so the close commands' launcher undimming can be seen.
+int mainPanel();
+
+// The text a control shows (value with its units) and whether a switch is on.
+QString shownText(int panel, int control);
+bool switchIsOn(int panel, int control);
+
+// Periods of a drawn trace, counted as the oscilloscope counts them.
+int periodsOf(const std::vector<double> &trace);
+
+}  // namespace acquisition
