@@ -144,10 +144,10 @@ using HWAVEOUT = WaveOutDevice *;
 MMRESULT waveInOpen(HWAVEIN *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR callback,
                     DWORD_PTR instance, DWORD openFlags);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize);
-MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize);
+MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize);  // not prepared: 0
 MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR *header, UINT headerSize);
 MMRESULT waveInStart(HWAVEIN device);
-MMRESULT waveInStop(HWAVEIN device);
+MMRESULT waveInStop(HWAVEIN device);   // hands back the block being filled, done, with what it holds
 MMRESULT waveInReset(HWAVEIN device);  // stops and hands back every queued block, marked done
 MMRESULT waveInClose(HWAVEIN device);  // WAVERR_STILLPLAYING while blocks are queued
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize);
@@ -156,14 +156,14 @@ MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format
                      DWORD_PTR instance, DWORD openFlags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize);
-MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR *header, UINT headerSize);
+MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR *header, UINT headerSize);  // both loop flags: dwLoops plays
 MMRESULT waveOutPause(HWAVEOUT device);
 MMRESULT waveOutRestart(HWAVEOUT device);
 MMRESULT waveOutReset(HWAVEOUT device);  // stops at once and hands back every queued block, marked done
 MMRESULT waveOutClose(HWAVEOUT device);  // WAVERR_STILLPLAYING while blocks are queued
-MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize);
+MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize);  // frames heard since open/reset
 MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA *caps, UINT capsSize);
-MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch);            // 16.16 fixed point
+MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch);            // 16.16; MMSYSERR_NOTSUPPORTED on ALSA and loopback
 MMRESULT waveOutSetPlaybackRate(HWAVEOUT device, DWORD rate);      // 16.16 fixed point
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);          // left low 16 bits, right high
 MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD *volume);
