@@ -100,9 +100,12 @@ template <typename Side> int closeSide()
 
 template <typename Side> int resetSide()
 {
-    int status = 0;
     if (Side::rawData() != 0 && Side::device() != nullptr) {
-        status = WaveErrHandler(int(Side::reset(Side::device())));
+        // A device that refused the reset may still be filling or playing the blocks, so nothing it may
+        // use is released under it; the side stays as it was and the reset can be tried again.
+        int status = WaveErrHandler(int(Side::reset(Side::device())));
+        if (status != 0)
+            return status;
         Side::close(Side::device());
         Side::device() = nullptr;
         Side::opened() = 0;
@@ -111,9 +114,7 @@ template <typename Side> int resetSide()
             return WaveErrNoMemory;
     }
     // After the reset above the device no longer owns the header, so it can go.
-    if (wavoraReleaseBlock(&Side::header(), &Side::headerPointer()) != 0)
-        return WaveErrNoMemory;
-    return status;
+    return wavoraReleaseBlock(&Side::header(), &Side::headerPointer());
 }
 
 // Writes the capability fields both sides share; null outputs are skipped.

@@ -88,24 +88,41 @@ TEST_F(Scripted, RefusedResetOrCloseKeepsTheDeviceOpen)
     }
 }
 
-TEST_F(Scripted, ResetReportsARefusedDeviceResetButClosesTheSideAnyway)
+TEST_F(Scripted, RefusedDeviceResetKeepsEverythingTheDeviceMayStillUse)
 {
     ASSERT_EQ(wiOpen(2, 44100, 8), 0);
     int task = 0;
     scripted::setRecordCompletes(false);
     ASSERT_EQ(wiStart(100, &task), 0);
+    HGLOBAL raw = ghWaveInRawData;
     scripted::refuse(In, Op::Reset, MMSYSERR_NODRIVER);
-    scripted::refuse(Out, Op::Close, MMSYSERR_ERROR);
-    ASSERT_EQ(woOpen(2, 44100, 8), 0);
     EXPECT_EQ(wiInitBlaster(), WaveErrNoDriver);
+    EXPECT_EQ(gbWaveInOpened, 1);
+    EXPECT_NE(ghWaveInDevice, nullptr);
+    EXPECT_EQ(ghWaveInRawData, raw);
+    EXPECT_EQ(ghWaveInHdr, task) << "the queued block is not released under the device";
+    EXPECT_GE(GlobalSize(task), sizeof(WAVEHDR));
+
+    scripted::refuse(In, Op::Reset, 0);
+    EXPECT_EQ(wiInitBlaster(), 0);
     EXPECT_EQ(gbWaveInOpened, 0);
     EXPECT_EQ(ghWaveInDevice, nullptr);
-    EXPECT_EQ(ghWaveInRawData, 0);
     EXPECT_EQ(ghWaveInHdr, 0);
     EXPECT_EQ(GlobalSize(task), 0u);
-    EXPECT_EQ(woInitBlaster(), 0) << "a refused close is ignored";
+    EXPECT_EQ(GlobalSize(raw), 0u);
+}
+
+TEST_F(Scripted, RefusedCloseDuringResetIsIgnored)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    HWAVEOUT device = ghWaveOutDevice;
+    scripted::refuse(Out, Op::Close, MMSYSERR_ERROR);
+    EXPECT_EQ(woInitBlaster(), 0);
     EXPECT_EQ(gbWaveOutOpened, 0);
+    EXPECT_EQ(ghWaveOutDevice, nullptr);
     EXPECT_EQ(ghWaveOutRawData, 0);
+    scripted::refuse(Out, Op::Close, 0);
+    EXPECT_EQ(waveOutClose(device), 0u) << "the platform kept the device the library let go";
 }
 
 TEST_F(Scripted, RefusedCapabilityQueryIsMappedAndWritesNothing)
