@@ -26,6 +26,14 @@ constexpr int N = NumarEsantioaneGenerare;
 constexpr double Step = 44100.0 / 2048.0;  // one period per buffer, in Hz
 constexpr double Tolerance = 1e-9;         // for buffers against waveforms computed here
 
+// Panels stay loaded from test to test, as in the program; they are discarded after the last test,
+// while the run-time still stands.
+class DiscardPanelsAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { uitest::discardPanels(); }
+};
+inline ::testing::Environment *const discardPanelsAtEnd = ::testing::AddGlobalTestEnvironment(new DiscardPanelsAtEnd);
+
 // Loads a panel file the first time (into its handle global) and shows it, as a launch does.
 inline void OpenPanel(int &handle, const char *file)
 {
