@@ -2,6 +2,7 @@
 // pausing, polling and releasing the one output block.
 #include "wavora_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -57,7 +58,8 @@ int releaseFinishedOutputBlock()
 // Samples whose position has not moved for this long mean the device has stopped playing the block.
 std::chrono::milliseconds stallLimit(int frames)
 {
-    double rate = gWaveOutFmtEx.nSamplesPerSec ? double(gWaveOutFmtEx.nSamplesPerSec) : 8000.0;
+    // A loaded file may declare any rate; no device plays slower than the lowest supported one.
+    double rate = std::max(double(gWaveOutFmtEx.nSamplesPerSec), 8000.0);
     return std::chrono::milliseconds(3000 + std::int64_t(2000.0 * frames / rate));
 }
 

@@ -92,6 +92,17 @@ TEST_F(SoundTest, MissingFileFailsWithoutADefaultSound)
     EXPECT_EQ(mmPlaySoundEx(missing.c_str(), 0, 0, 0, 1), WaveErrSoundFailed);
 }
 
+TEST_F(SoundTest, MissingFileGivesTheDefaultSoundWhenAllowed)
+{
+    const std::string missing = tempPath("missing.wav");
+    std::vector<unsigned char> heard =
+        recordWhile(4 * kSoundFrames, [&] { EXPECT_EQ(mmPlaySoundEx(missing.c_str(), 1, 0, 1, 1), 0); });
+    EXPECT_NE(heard, std::vector<unsigned char>(heard.size(), 128)) << "a default sound is heard";
+    EXPECT_NE(mmStopSound(), 0);
+    // mmPlaySound never forbids the default sound.
+    EXPECT_EQ(mmPlaySound(missing.c_str(), 1), 0);
+}
+
 TEST_F(SoundTest, StopWithNothingPlayingReportsThePlayersResult)
 {
     EXPECT_NE(mmStopSound(), 0);
