@@ -59,9 +59,6 @@ template <typename Side> int openSide(int channels, int rate, int bits)
         return Side::kAlreadyOpen;
     if (!validFormat(channels, rate, bits))
         return WaveErrBadParam;
-    // A closed side normally holds no raw block; drop any left behind so the new one does not leak it.
-    if (wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer()) != 0)
-        return WaveErrNoMemory;
     if (wavoraAllocBlock(std::size_t(channels) * std::size_t(bits / 8) * 100, &Side::rawData(),
                          &Side::rawBuffer()) != 0)
         return WaveErrNoMemory;

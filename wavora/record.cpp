@@ -17,11 +17,13 @@ constexpr int kPatienceFactor = 4;
 // without burning a core for the whole block.
 constexpr std::chrono::microseconds kPollPause{500};
 
+// The input must be open and the identifier must name the current block; with no block current there is
+// nothing to name, identifier 0 included.
 int checkInputTask(int task)
 {
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
-    if (task != ghWaveInHdr)
+    if (ghWaveInHdr == 0 || task != ghWaveInHdr)
         return WaveErrBadTask;
     return 0;
 }
@@ -151,12 +153,12 @@ int wiStop(int task, int *framesRecorded)
 
 int wiClear(int task)
 {
+    // Identifier 0 with no block current: there is nothing to hand back or release.
+    if (gbWaveInOpened && task == 0 && ghWaveInHdr == 0)
+        return 0;
     int status = checkInputTask(task);
     if (status != 0)
         return status;
-    // Identifier 0 with no block current: there is nothing to hand back or release.
-    if (ghWaveInHdr == 0)
-        return 0;
     status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
     if (status == 0)
         status = WaveErrHandler(int(waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -162,6 +163,18 @@ TEST_F(BlockRecording, WrongIdentifierIsRefusedAndTheBlockGoesOn)
     EXPECT_TRUE(waitForInputBlock(task, &frames));
     EXPECT_EQ(frames, 2048);
     EXPECT_EQ(wiClear(task), 0);
+}
+
+TEST_F(BlockRecording, IdentifierZeroNamesNoBlockWhenNoneIsCurrent)
+{
+    ASSERT_EQ(wiOpen(2, 44100, 8), 0);
+    for (const auto &op : kTaskOperations) {
+        if (op.first == std::string("wiClear") || op.first == std::string("wiStopRecord"))
+            continue;
+        EXPECT_EQ(op.second(0), WaveErrBadTask) << op.first;
+    }
+    EXPECT_EQ(gbWaveInOpened, 1);
+    EXPECT_EQ(ghWaveInHdr, 0);
 }
 
 TEST_F(BlockRecording, StartRefusesAClosedInputAndBadFrameCounts)
