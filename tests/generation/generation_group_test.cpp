@@ -94,6 +94,20 @@ TEST_F(GenerationGroup, ClosingTheMIAPanelStopsTheGenerationOutputForGood)
     uitest::click(generator, GENERATOR_ON_OFF);
 }
 
+TEST_F(GenerationGroup, TheWindowCloseBoxRunsEachCloseCommand)
+{
+    for (const Instrument &instrument : Instruments) {
+        SCOPED_TRACE(instrument.file);
+        OpenPanel(*instrument.handle, instrument.file);
+        *instrument.hidden = 0;
+        DimLaunchers(1);
+        uitest::closeWindow(*instrument.handle);
+        EXPECT_EQ(*instrument.hidden, 1);
+        EXPECT_EQ(DimmedLaunchers(), 0);
+        EXPECT_FALSE(uitest::panelWindow(*instrument.handle)->isVisible());
+    }
+}
+
 TEST_F(GenerationGroup, ClosingTheMIAPanelWithNothingPlayingChangesNothing)
 {
     OpenPanel(mia, "MIA.uir");

@@ -92,6 +92,13 @@ TEST_F(GeneratorPanel, StartThenOneTickPlaysBothBuffersLooped)
     EXPECT_NE(IDTaskGenerare, 0);
     EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
 
+    // Every buffer starts at the channel's start phase: a second tick builds the same buffers.
+    const std::vector<double> first1 = Copy(bufferGenerareCanal1), first2 = Copy(bufferGenerareCanal2);
+    GenerationTick();
+    EXPECT_EQ(Copy(bufferGenerareCanal1), first1);
+    EXPECT_EQ(Copy(bufferGenerareCanal2), first2);
+    EXPECT_TRUE(HearsLoop(Record(), first1.data(), first2.data()));
+
     StartStop();
     EXPECT_EQ(generationEnable, 0);
     EXPECT_TRUE(Silent(Record()));

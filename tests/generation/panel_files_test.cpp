@@ -178,7 +178,7 @@ TEST_F(PanelFiles, ValuesCarryTheirUnits)
           {MA_FACTOR_UMPLERE, " %"}}},
         {&mfmp,
          {{MFMP_FRECVENTA_MODULATOARE, " Hz"}, {MFMP_FRECVENTA_PURTATOARE, " Hz"}, {MFMP_AMPL_PURT, " FS"},
-          {MFMP_AMPL_MOD, " FS"}}},
+          {MFMP_AMPL_MOD, " FS"}, {MFMP_INDICE_MODULATIE, " rad"}}},
     };
     for (const auto &[panel, list] : units)
         for (const auto &[control, suffix] : list)
