@@ -22,16 +22,6 @@ constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
 std::string gDir;
 
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 10000ms)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 std::vector<BYTE> readAll(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -43,13 +33,14 @@ protected:
     // Runs before any ALSA use in this process: ALSA reads its configuration once.
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/wavora-alsa-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        gDir = pattern;
+        gDir = makeTempDir("wavora-alsa");
+        ASSERT_FALSE(gDir.empty());
         std::ofstream config(gDir + "/asound.conf");
         config << "pcm.wavora_null { type null }\n"
                << "pcm.wavora_play { type file slave.pcm \"wavora_null\" file \"" << gDir
                << "/played.raw\" format \"raw\" }\n"
+               << "pcm.wavora_sound { type file slave.pcm \"wavora_null\" file \"" << gDir
+               << "/sound.raw\" format \"raw\" }\n"
                << "pcm.wavora_capture { type file slave.pcm \"wavora_null\" file \"" << gDir
                << "/capture-echo.raw\" infile \"" << gDir << "/capture.raw\" format \"raw\" }\n";
         config.close();
@@ -143,6 +134,20 @@ TEST_F(AlsaFileTest, ResetAndCloseReturnWhilePlayingForever)
     EXPECT_TRUE(block.done());
     ASSERT_EQ(waveOutUnprepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+}
+
+// The sound player opens a playback stream of its own on the chosen PCM.
+TEST_F(AlsaFileTest, SoundPlayerPlaysTheFileDataThroughThePcm)
+{
+    useDevice("wavora_sound");
+    std::vector<BYTE> samples(3333 * 4);
+    std::mt19937 generator(9);
+    for (BYTE &byte : samples) byte = BYTE(generator());
+    const std::string path = gDir + "/sound.wav";
+    const std::vector<BYTE> wav = wavBytes(pcmFormat(2, 11025, 16), samples);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(wav.data()), std::streamsize(wav.size()));
+    ASSERT_NE(sndPlaySoundA(path.c_str(), SND_SYNC | SND_NODEFAULT), 0);
+    EXPECT_EQ(readAll(gDir + "/sound.raw"), samples);
 }
 
 TEST_F(AlsaFileTest, MissingDeviceGivesOneLineAndAResult)

@@ -15,16 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5000ms)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 std::vector<BYTE> randomBytes(std::size_t count, unsigned seed)
 {
     std::mt19937 generator(seed);

@@ -17,51 +17,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 
-void put32(std::vector<BYTE> &out, DWORD value)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(BYTE(value >> (8 * i)));
-}
-void put16(std::vector<BYTE> &out, WORD value)
-{
-    out.push_back(BYTE(value));
-    out.push_back(BYTE(value >> 8));
-}
-void putId(std::vector<BYTE> &out, const char *id) { out.insert(out.end(), id, id + 4); }
-
-// A WAV file's bytes; dataSize overrides the size the data chunk declares.
-std::vector<BYTE> wavBytes(const WAVEFORMATEX &format, const std::vector<BYTE> &data, DWORD dataSize = 0)
-{
-    std::vector<BYTE> out;
-    putId(out, "RIFF");
-    put32(out, DWORD(36 + data.size()));
-    putId(out, "WAVE");
-    putId(out, "LIST");  // a chunk the player skips
-    put32(out, 4);
-    putId(out, "INFO");
-    putId(out, "fmt ");
-    put32(out, 16);
-    put16(out, format.wFormatTag);
-    put16(out, format.nChannels);
-    put32(out, format.nSamplesPerSec);
-    put32(out, format.nAvgBytesPerSec);
-    put16(out, format.nBlockAlign);
-    put16(out, format.wBitsPerSample);
-    putId(out, "data");
-    put32(out, dataSize ? dataSize : DWORD(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5000ms)
-{
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 // The longest run of one byte value in a recording.
 std::size_t longestRun(const std::vector<BYTE> &bytes, BYTE value)
 {
@@ -77,9 +32,8 @@ class SoundPlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/wavora-sounds-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = makeTempDir("wavora-sounds");
+        ASSERT_FALSE(dir_.empty());
     }
     static void TearDownTestSuite() { std::system(("rm -rf " + dir_).c_str()); }
 

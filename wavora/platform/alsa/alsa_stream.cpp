@@ -1,7 +1,7 @@
 // The ALSA device threads. The PCM is opened non-blocking and every wait is bounded, so a stalled PCM never
 // holds a reset or a close; overruns and underruns are recovered. The output thread writes only while a
 // block plays (the PCM underruns harmlessly when idle), and reports the PCM's delay so a block counts as
-// done once it has been heard. The input thread runs the PCM only while a block waits to be filled.
+// done once it has been heard.
 #include "alsa_stream.h"
 
 #include <cerrno>
@@ -77,23 +77,26 @@ void reportDelay(AlsaStream &alsa, bool idle)
     waveStreamSetLatency(alsa.stream, DWORD(delay));
 }
 
-// Writes every frame, waiting (boundedly) for room; gives up only when asked to quit or drop.
-void writeAll(AlsaStream &alsa, const BYTE *bytes, snd_pcm_uframes_t frames, DWORD align)
+// Writes every frame, waiting (boundedly) for room; stops early when asked to quit or drop. Returns 0, or
+// the error the PCM did not recover from.
+int writeAll(AlsaStream &alsa, const BYTE *bytes, snd_pcm_uframes_t frames, DWORD align)
 {
     while (frames > 0 && !alsa.quit.load() && !alsa.dropRequested.load()) {
         snd_pcm_sframes_t written = snd_pcm_writei(alsa.pcm, bytes, frames);
         if (written == -EAGAIN) {
             snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
         } else if (written < 0) {
-            if (!recoverFrom(alsa, int(written))) return;
+            if (!recoverFrom(alsa, int(written))) return int(written);
         } else {
             bytes += std::size_t(written) * align;
             frames -= snd_pcm_uframes_t(written);
         }
     }
+    return 0;
 }
 
-void runOutput(AlsaStream &alsa)
+// Plays until asked to quit (returns 0) or until the PCM fails for good (returns the error).
+int runOutput(AlsaStream &alsa)
 {
     const DWORD align = waveStreamFormat(alsa.stream).nBlockAlign;
     std::vector<BYTE> buffer(alsa.periodFrames * align);
@@ -104,25 +107,27 @@ void runOutput(AlsaStream &alsa)
             continue;
         }
         int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
-        if (ready < 0 && !recoverFrom(alsa, ready)) break;
+        if (ready < 0 && !recoverFrom(alsa, ready)) return ready;
         if (ready <= 0) continue;
         snd_pcm_sframes_t room = snd_pcm_avail_update(alsa.pcm);
         if (room < 0) {
-            if (!recoverFrom(alsa, int(room))) break;
+            if (!recoverFrom(alsa, int(room))) return int(room);
             continue;
         }
         snd_pcm_uframes_t frames = std::min<snd_pcm_uframes_t>(snd_pcm_uframes_t(room), alsa.periodFrames);
         if (frames == 0) continue;
         DWORD played = waveStreamRender(alsa.stream, buffer.data(), DWORD(frames));
-        writeAll(alsa, buffer.data(), played, align);
+        if (int error = writeAll(alsa, buffer.data(), played, align)) return error;
         reportDelay(alsa, false);
     }
+    return 0;
 }
 
-void runInput(AlsaStream &alsa)
+// Records until asked to quit (returns 0) or until the PCM fails for good (returns the error). The PCM
+// runs only while a block waits to be filled.
+int runInput(AlsaStream &alsa)
 {
-    const DWORD align = waveStreamFormat(alsa.stream).nBlockAlign;
-    std::vector<BYTE> buffer(alsa.periodFrames * align);
+    std::vector<BYTE> buffer(alsa.periodFrames * waveStreamFormat(alsa.stream).nBlockAlign);
     bool running = false;
     while (!alsa.quit.load()) {
         dropIfRequested(alsa);
@@ -137,17 +142,32 @@ void runInput(AlsaStream &alsa)
             running = true;
         }
         int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
-        if (ready < 0 && !recoverFrom(alsa, ready)) break;
+        if (ready < 0 && !recoverFrom(alsa, ready)) return ready;
         if (ready <= 0) continue;
         snd_pcm_sframes_t got = snd_pcm_readi(alsa.pcm, buffer.data(), alsa.periodFrames);
         if (got < 0) {
-            if (!recoverFrom(alsa, int(got))) break;
+            if (!recoverFrom(alsa, int(got))) return int(got);
             running = snd_pcm_state(alsa.pcm) == SND_PCM_STATE_RUNNING;
             continue;
         }
         waveStreamCapture(alsa.stream, buffer.data(), DWORD(got));
     }
     if (running) snd_pcm_drop(alsa.pcm);
+    return 0;
+}
+
+// A PCM that fails for good (a card unplugged) is reported once; from then on blocks are handed back
+// done as soon as they are queued, so nobody waits for a device that is gone.
+void runDevice(AlsaStream &alsa)
+{
+    const bool output = waveStreamDirection(alsa.stream) == WaveDirection::Out;
+    int error = output ? runOutput(alsa) : runInput(alsa);
+    if (error == 0) return;
+    std::fprintf(stderr, "wavora: sound device \"%s\" stopped: %s\n", alsa.pcmName.c_str(), snd_strerror(error));
+    waveStreamSetLatency(alsa.stream, 0);
+    while (!alsa.quit.load()) {
+        if (waveStreamWaitForWork(alsa.stream, kWaitMilliseconds)) waveStreamFinishAll(alsa.stream);
+    }
 }
 }  // namespace
 
@@ -180,7 +200,7 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
         return error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
     }
     try {
-        alsa.thread = output ? std::thread(runOutput, std::ref(alsa)) : std::thread(runInput, std::ref(alsa));
+        alsa.thread = std::thread(runDevice, std::ref(alsa));
     } catch (const std::exception &) {
         snd_pcm_close(alsa.pcm);
         alsa.pcm = nullptr;
