@@ -7,7 +7,9 @@
 
 namespace {
 
-std::vector<std::unique_ptr<Panel>> panels;  // handle n is panels[n - 1]
+// Handle n is panels[n - 1]. Panels live as long as the process: the table is never destroyed, because
+// destroying widgets after Qt's own globals are gone (at exit) would crash.
+std::vector<std::unique_ptr<Panel>> &panels = *new std::vector<std::unique_ptr<Panel>>;
 
 }  // namespace
 

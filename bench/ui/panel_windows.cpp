@@ -41,8 +41,8 @@ public:
 
 void watchCloseBox(QWidget *window)
 {
-    static CloseBox closeBox;
-    window->installEventFilter(&closeBox);
+    static CloseBox *closeBox = new CloseBox;  // never destroyed, like the windows it watches
+    window->installEventFilter(closeBox);
 }
 
 int DisplayPanel(int panel)
