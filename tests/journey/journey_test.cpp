@@ -1,0 +1,96 @@
+// The real bench program driven as a user drives it (driver preloaded, headless, loopback cable): the
+// whole journey through the instruments, and the errors a user can meet on the way (a sound device that
+// does not exist, an instrument's panel file that is missing or broken).
+#include "bench_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Journey, GeneratorOscilloscopeAnalyserAmAndFmOnTheLoopbackCable)
+{
+    const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "journey");
+    EXPECT_TRUE(sessionPassed(run));
+    EXPECT_EQ(run.err, "") << "a session without faults writes nothing on stderr";
+}
+
+TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)
+{
+    const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "no-signal",
+                                           {{"WAVORA_DEVICE", "no_such_sound_card"}});
+    EXPECT_TRUE(sessionPassed(run));
+    // One line for each device that cannot be opened (output and input), not one per attempt.
+    auto lines = linesOf(run.err);
+    ASSERT_FALSE(lines.empty());
+    const size_t written = lines.size();
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    EXPECT_EQ(written, lines.size()) << written << " lines, repeating: " << lines[0];
+    EXPECT_LE(lines.size(), 2u);
+    for (const std::string &line : lines)
+        EXPECT_NE(line.find("no_such_sound_card"), std::string::npos) << line;
+}
+
+// A copy of bench with its panels, one of which is spoilt.
+struct SpoiltPanel {
+    const char *name;
+    std::function<void(const fs::path &file)> spoil;
+};
+
+std::string readText(const fs::path &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+class UnloadablePanel : public ::testing::TestWithParam<SpoiltPanel> {};
+
+TEST_P(UnloadablePanel, LeavesTheMainPanelWorkingAfterOneLine)
+{
+    const TempFolder copy;
+    const fs::path program = fs::path(copy.path()) / "bench";
+    fs::copy_file(BENCH_EXECUTABLE, program);
+    fs::copy(PROJECT_PANELS, fs::path(copy.path()) / "panels");
+    GetParam().spoil(fs::path(copy.path()) / "panels" / "MA.uir");
+
+    const ProgramRun run = runBenchSession(program.string(), JOURNEY_DRIVER, "no-panel");
+    EXPECT_TRUE(sessionPassed(run));
+    const auto lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("MA.uir"), std::string::npos) << lines[0];
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journey, UnloadablePanel,
+    ::testing::Values(
+        SpoiltPanel{"Missing", [](const fs::path &file) { fs::remove(file); }},
+        SpoiltPanel{"CutShort",
+                    [](const fs::path &file) { writeText(file, readText(file).substr(0, 300)); }},
+        SpoiltPanel{"UnknownCallback",
+                    [](const fs::path &file) {
+                        writeText(file, replaced(readText(file), "StartStopGenMA", "StartStopGenNowhere"));
+                    }}),
+    [](const ::testing::TestParamInfo<SpoiltPanel> &info) { return info.param.name; });
+
+}  // namespace

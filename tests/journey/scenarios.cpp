@@ -1,0 +1,365 @@
+// The driver's sessions (see scenarios.h): what a user does with bench and what they should see.
+#include "scenarios.h"
+
+#include "panel_access.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The instruments work on 2048-sample blocks at 44100 samples per second: frequencies come in steps
+// of one period per block.
+constexpr double kStep = 44100.0 / 2048.0;
+
+const char *const kLaunchers[] = {"GENERAL_GENERATOR", "GENERAL_MA",       "GENERAL_MIA",
+                                  "GENERAL_OSCILOSCOP", "GENERAL_ANALIZOR", "GENERAL_MFMP"};
+const char *const kGenerationLaunchers[] = {"GENERAL_MFMP", "GENERAL_MA", "GENERAL_GENERATOR", "GENERAL_MIA"};
+
+std::string number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+Script::Check after(int ms)
+{
+    auto until = std::make_shared<int>(-1);
+    return [ms, until](std::string &) {
+        // Counted in polls of the script (20 ms each), so a busy event loop only stretches the pause.
+        if (*until < 0)
+            *until = ms / 20;
+        return (*until)-- == 0;
+    };
+}
+
+// `check` has held on every poll for `ms` milliseconds (a reading that only flickers by is not enough).
+Script::Check steadily(Script::Check check, int ms = 400)
+{
+    auto held = std::make_shared<int>(0);
+    return [check, ms, held](std::string &detail) {
+        *held = check(detail) ? *held + 1 : 0;
+        return *held * 20 >= ms;
+    };
+}
+
+// The value a numeric shows lies within `tolerance` of `expected()`, evaluated at each poll.
+Script::Check shows(const std::string &control, std::function<double()> expected, double tolerance)
+{
+    return [=](std::string &detail) {
+        double value = 0;
+        if (!readValue(control, value)) {
+            detail = "no numeric " + control;
+            return false;
+        }
+        const double wanted = expected();
+        detail = control + " shows " + number(value) + ", expected " + number(wanted);
+        return std::fabs(value - wanted) <= tolerance;
+    };
+}
+
+Script::Check shows(const std::string &control, double expected, double tolerance)
+{
+    return shows(control, [expected] { return expected; }, tolerance);
+}
+
+Script::Check launchersDimmed(bool dimmed)
+{
+    return [dimmed](std::string &detail) {
+        for (const char *launcher : kGenerationLaunchers) {
+            bool isDim = false;
+            if (!isDimmed(launcher, isDim) || isDim != dimmed) {
+                detail = std::string(launcher) + (isDim ? " is dimmed" : " is not dimmed");
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
+// The first curve of a graph spans at least `peakToPeak` with `points` points.
+Script::Check drawsSignal(const std::string &graph, size_t points, double peakToPeak, size_t curve = 0)
+{
+    return [=](std::string &detail) {
+        const auto curves = graphCurves(graph);
+        if (curves.size() <= curve) {
+            detail = graph + " draws " + std::to_string(curves.size()) + " curves";
+            return false;
+        }
+        const auto &samples = curves[curve];
+        if (samples.size() != points) {
+            detail = graph + " draws " + std::to_string(samples.size()) + " points";
+            return false;
+        }
+        const auto [low, high] = std::minmax_element(samples.begin(), samples.end(),
+                                                     [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        detail = graph + " spans " + number(high->y() - low->y());
+        return high->y() - low->y() >= peakToPeak;
+    };
+}
+
+Script::Check panelIs(const std::string &prefix, bool shown)
+{
+    return [=](std::string &detail) {
+        detail = "panel " + prefix + (shown ? " is not shown" : " is still shown");
+        return panelShown(prefix) == shown;
+    };
+}
+
+void mainPanelReady(Script &script)
+{
+    script.check("main panel shown with its six launchers and quit", [](std::string &detail) {
+        if (!panelShown("GENERAL")) {
+            detail = "panel GENERAL is not shown";
+            return false;
+        }
+        for (const char *control : kLaunchers)
+            if (!findControl(control)) {
+                detail = std::string("no control ") + control;
+                return false;
+            }
+        detail = "no control GENERAL_QUIT";
+        return findControl("GENERAL_QUIT") != nullptr;
+    });
+}
+
+void openPanel(Script &script, const std::string &launcher, const std::string &prefix)
+{
+    script.act("click " + launcher, [launcher] { return clickControl(launcher); });
+    script.check(prefix + " panel shown", panelIs(prefix, true));
+}
+
+void closePanel(Script &script, const std::string &closeCommand, const std::string &prefix)
+{
+    script.act("click " + closeCommand, [closeCommand] { return clickControl(closeCommand); });
+    script.check(prefix + " panel hidden", panelIs(prefix, false));
+}
+
+void pressQuit(Script &script)
+{
+    script.closingSteps();
+    script.act("click GENERAL_QUIT", [&script] {
+        report("SUMMARY passed=" + std::to_string(script.passes()) + " failed=" + std::to_string(script.failures()));
+        return clickControl("GENERAL_QUIT");
+    });
+}
+
+void setFunctionGenerator(Script &script, const std::string &channel, int type, const std::string &frequency,
+                          double quantised)
+{
+    const std::string ring = "GENERATOR_TIP_SEMNAL_CANAL" + channel;
+    const std::string numeric = "GENERATOR_FRECVENTA_CANAL" + channel;
+    script.act("choose item " + std::to_string(type) + " of " + ring, [=] { return chooseItem(ring, type); });
+    script.act("type " + frequency + " Hz in " + numeric, [=] { return typeValue(numeric, frequency); });
+    script.check(numeric + " shows the frequency rounded up to whole periods", shows(numeric, quantised, 1e-6));
+}
+
+// The oscilloscope's channel reads `periods()` periods per block. It counts crossings of the DC level
+// over the block's 2047 sample pairs and shows crossings / 2 + 1 periods, so a signal of exactly n whole
+// periods reads n when the block starts on a crossing and n + 1 otherwise (the loopback cable hands
+// the oscilloscope blocks at any phase of the looped output); either is accepted, nothing else.
+Script::Check oscilloscopeReadsPeriods(const std::string &channel, std::function<int()> periods)
+{
+    const std::string indicator = "OSCILOSCOP_FRECVENTA_CANAL" + channel;
+    return steadily([=](std::string &detail) {
+        double value = 0;
+        if (!readValue(indicator, value)) {
+            detail = "no numeric " + indicator;
+            return false;
+        }
+        const int n = periods();
+        detail = indicator + " shows " + number(value) + " Hz, expected " + std::to_string(n) + " (or " +
+                 std::to_string(n + 1) + ") x 44100 / 2048 Hz";
+        return std::fabs(value - n * kStep) <= 0.006 || std::fabs(value - (n + 1) * kStep) <= 0.006;
+    });
+}
+
+// The periods per block of the frequency a generator's numeric shows.
+std::function<int()> periodsShownBy(const std::string &control)
+{
+    return [control] {
+        double value = 0;
+        return readValue(control, value) ? static_cast<int>(std::lround(value / kStep)) : -1;
+    };
+}
+
+void journey(Script &script)
+{
+    const double sine1000 = 44100.0 * 47 / 2048;
+    mainPanelReady(script);
+
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    script.check("generation launchers dimmed while the function generator is shown", launchersDimmed(true));
+    setFunctionGenerator(script, "1", 0, "1000", sine1000);
+    script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
+    script.check("function generator draws a full-scale sine on channel 1",
+                 drawsSignal("GENERATOR_GRAPH_CANAL1", 2048, 1.99));
+
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.check("oscilloscope channel 1 reads the sine's 47 periods per block",
+                 oscilloscopeReadsPeriods("1", [] { return 47; }));
+    script.check("oscilloscope draws the sine on channel 1", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5));
+
+    openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
+    auto peak = std::make_shared<QPointF>();
+    script.check("analyser channel 1 spectrum peaks at bin 47 with A^2/16", [peak](std::string &detail) {
+        const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL1");
+        if (curves.empty() || curves[0].size() != 1024) {
+            detail = "no 1024-bin spectrum on ANALIZOR_GRAPH_CANAL1";
+            return false;
+        }
+        *peak = *std::max_element(curves[0].begin(), curves[0].end(),
+                                  [](QPointF a, QPointF b) { return a.y() < b.y(); });
+        detail = "peak at bin " + number(peak->x()) + ", value " + number(peak->y());
+        return peak->x() == 47 && std::fabs(peak->y() - 1.0 / 16) < 0.1 / 16;
+    });
+    script.act("click the channel 1 spectrum at its peak", [peak] { return clickGraphAt("ANALIZOR_GRAPH_CANAL1", *peak); });
+    script.check("cursor 1 reads 47 x 44100 / 2048 Hz", shows("ANALIZOR_CURSOR_FRECVENTA_CANAL1", 47 * kStep, 0.006));
+    script.check("cursor 1 reads the peak's power",
+                 shows("ANALIZOR_CURSOR_Y_CANAL1", [peak] { return peak->y(); }, 1e-9));
+
+    closePanel(script, "GENERATOR_ON_OFF", "GENERATOR");
+    script.check("generation launchers undimmed once the function generator is closed", launchersDimmed(false));
+    script.check("oscilloscope reads silence (one period per block) once the generator is closed",
+                 steadily(shows("OSCILOSCOP_FRECVENTA_CANAL1", kStep, 0.006)));
+
+    openPanel(script, "GENERAL_MA", "MA");
+    script.check("generation launchers dimmed while the AM generator is shown", launchersDimmed(true));
+    script.act("click MA_START_STOP", [] { return clickControl("MA_START_STOP"); });
+    script.check("AM generator draws the modulated signal", drawsSignal("MA_GRAPH_CANAL2", 2048, 0.5));
+    script.check("oscilloscope channel 1 reads the AM modulating frequency",
+                 oscilloscopeReadsPeriods("1", periodsShownBy("MA_FRECVENTA_MODULATOARE")));
+    script.check("oscilloscope channel 2 reads the AM carrier frequency",
+                 oscilloscopeReadsPeriods("2", periodsShownBy("MA_FRECVENTA_PURTATOARE")));
+    script.check("oscilloscope draws the AM signal on channel 2", drawsSignal("OSCILOSCOP_GRAPH", 2048, 0.5, 1));
+    closePanel(script, "MA_ON_OFF", "MA");
+
+    openPanel(script, "GENERAL_MFMP", "MFMP");
+    script.act("click MFMP_START_STOP", [] { return clickControl("MFMP_START_STOP"); });
+    script.check("FM/PM generator draws the modulated signal", drawsSignal("MFMP_GRAPH_CANAL2", 2048, 1.5));
+    script.check("oscilloscope channel 1 reads the FM modulating frequency",
+                 oscilloscopeReadsPeriods("1", periodsShownBy("MFMP_FRECVENTA_MODULATOARE")));
+    script.check("oscilloscope draws the FM signal on channel 2", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5, 1));
+    closePanel(script, "MFMP_ON_OFF", "MFMP");
+
+    pressQuit(script);
+}
+
+void quitAtOnce(Script &script)
+{
+    mainPanelReady(script);
+    pressQuit(script);
+}
+
+void unloadablePanel(Script &script)
+{
+    mainPanelReady(script);
+    script.act("click GENERAL_MA", [] { return clickControl("GENERAL_MA"); });
+    script.check("no AM panel appears", panelIs("MA", false), 500);
+    script.check("no launcher is dimmed after the failed launch", launchersDimmed(false));
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    pressQuit(script);
+}
+
+void withoutSignal(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.check("oscilloscope keeps acquiring", after(1000));
+    script.check("oscilloscope channel 1 reads silence (one period per block)",
+                 steadily(shows("OSCILOSCOP_FRECVENTA_CANAL1", kStep, 0.006)));
+    pressQuit(script);
+}
+
+void picture(Script &script, const std::string &folder, const std::string &prefix, const std::string &file)
+{
+    const std::string path = folder + "/" + file;
+    script.act("save " + path, [prefix, path] { return savePicture(prefix, path); });
+}
+
+void pictures(Script &script, const std::string &folder)
+{
+    mainPanelReady(script);
+    picture(script, folder, "GENERAL", "general.png");
+
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    setFunctionGenerator(script, "1", 0, "1000", 44100.0 * 47 / 2048);
+    setFunctionGenerator(script, "2", 1, "250", 44100.0 * 12 / 2048);
+    script.act("type 0.8 in GENERATOR_AMPLITUDINE_CANAL2", [] { return typeValue("GENERATOR_AMPLITUDINE_CANAL2", "0.8"); });
+    script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
+    script.check("generator draws channel 2", drawsSignal("GENERATOR_GRAPH_CANAL2", 2048, 1.5));
+
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.act("type 4 in OSCILOSCOP_ZOOM_CANAL1", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL1", "4"); });
+    script.act("type 2 in OSCILOSCOP_ZOOM_CANAL2", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL2", "2"); });
+    script.check("oscilloscope reads channel 2", oscilloscopeReadsPeriods("2", [] { return 12; }));
+
+    openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
+    script.check("analyser draws both spectra", [](std::string &detail) {
+        detail = "spectra not drawn";
+        return graphCurves("ANALIZOR_GRAPH_CANAL1").size() == 1 && graphCurves("ANALIZOR_GRAPH_CANAL2").size() == 1;
+    });
+    script.act("click the channel 1 spectrum at bin 47", [] {
+        const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL1");
+        return curves[0].size() > 47 ? clickGraphAt("ANALIZOR_GRAPH_CANAL1", curves[0][47]) : "short spectrum";
+    });
+    script.check("traces settle", after(600));
+    picture(script, folder, "GENERATOR", "generator.png");
+    picture(script, folder, "OSCILOSCOP", "osciloscop.png");
+    picture(script, folder, "ANALIZOR", "analizor.png");
+    closePanel(script, "GENERATOR_ON_OFF", "GENERATOR");
+
+    openPanel(script, "GENERAL_MA", "MA");
+    script.act("click MA_START_STOP", [] { return clickControl("MA_START_STOP"); });
+    script.check("AM generator draws", drawsSignal("MA_GRAPH_CANAL2", 2048, 0.5));
+    script.act("type 1 in OSCILOSCOP_ZOOM_CANAL2", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL2", "1"); });
+    script.check("oscilloscope reads the AM carrier", oscilloscopeReadsPeriods("2", periodsShownBy("MA_FRECVENTA_PURTATOARE")));
+    script.check("traces settle", after(600));
+    picture(script, folder, "MA", "MA.png");
+    picture(script, folder, "OSCILOSCOP", "osciloscop-am.png");
+    closePanel(script, "MA_ON_OFF", "MA");
+
+    openPanel(script, "GENERAL_MFMP", "MFMP");
+    script.act("click MFMP_START_STOP", [] { return clickControl("MFMP_START_STOP"); });
+    script.check("FM/PM generator draws", drawsSignal("MFMP_GRAPH_CANAL2", 2048, 1.5));
+    script.check("traces settle", after(600));
+    picture(script, folder, "MFMP", "MF_MP.png");
+    closePanel(script, "MFMP_ON_OFF", "MFMP");
+
+    openPanel(script, "GENERAL_MIA", "MIA");
+    picture(script, folder, "MIA", "MIA.png");
+    closePanel(script, "MIA_ON_OFF", "MIA");
+    pressQuit(script);
+}
+
+}  // namespace
+
+bool buildScenario(const std::string &name, Script &script, std::string &problem)
+{
+    if (name == "journey")
+        journey(script);
+    else if (name == "quit")
+        quitAtOnce(script);
+    else if (name == "no-panel")
+        unloadablePanel(script);
+    else if (name == "no-signal")
+        withoutSignal(script);
+    else if (name == "pictures") {
+        const char *folder = std::getenv("BENCH_PICTURES_DIR");
+        if (!folder || !*folder) {
+            problem = "the pictures session needs BENCH_PICTURES_DIR";
+            return false;
+        }
+        pictures(script, folder);
+    } else {
+        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, pictures)";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,14 @@
+// The sessions the driver can play with the running bench, chosen by name (BENCH_DRIVER).
+#pragma once
+
+#include "driver_script.h"
+
+#include <string>
+
+// Fills `script` with the named session; false when there is no such session or it lacks a setting.
+//   journey   function generator, oscilloscope, analyser, AM and FM/PM generators on the loopback cable
+//   quit      the main panel with its commands, then quit
+//   no-panel  the AM launcher whose panel file cannot be loaded leaves the main panel working
+//   no-signal the instruments on a sound device that cannot be opened: they show silence
+//   pictures  every panel with signals on its graphs, saved as PNG files in BENCH_PICTURES_DIR
+bool buildScenario(const std::string &name, Script &script, std::string &problem);
