@@ -10,6 +10,7 @@
 #include "ui/userint.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -32,12 +33,14 @@ double msSince(Clock::time_point start)
 
 std::vector<double> recordMs;
 
-// Times the handling of the events chosen: timer events of the display timers (by their interval) and the
-// graphs' queued redraws. The filter delivers the event itself, so the time is that of the handler alone.
+// Times the handling of the events chosen: timer events of the display timers (by their interval), the
+// graphs' queued redraws and the windows' repaints. The filter delivers the event itself, so the time is
+// that of the handler alone.
 class EventTimer : public QObject {
 public:
     std::map<int, std::vector<double>> tickMs;  // by timer interval
     std::vector<double> redrawMs;
+    std::vector<double> repaintMs;
     std::vector<int> watchedIntervals;
 
 protected:
@@ -58,6 +61,13 @@ protected:
             redrawMs.push_back(msSince(start));
             return true;
         }
+        if (event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
+            static_cast<QWidget *>(receiver)->isWindow()) {
+            const auto start = Clock::now();
+            receiver->event(event);
+            repaintMs.push_back(msSince(start));
+            return true;
+        }
         return false;
     }
 };
@@ -68,6 +78,20 @@ double median(std::vector<double> values)
         return NAN;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double total(const std::vector<double> &values)
+{
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    return sum;
+}
+
+// One line of the report: how often, the median time, and the share of each second it took.
+void report(const char *what, const std::vector<double> &ms, double wallS)
+{
+    std::printf("%-28s %6zu  %8.3f ms  %6.1f ms/s\n", what, ms.size(), median(ms), total(ms) / wallS);
 }
 
 double cpuSeconds()
@@ -124,7 +148,7 @@ int main(int argc, char *argv[])
 
     DisplayPanel(analizor);
     DisplayPanel(osciloscop);
-    QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QuitUserInterface(0); });
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, [] { QuitUserInterface(0); });
     const double cpuStart = cpuSeconds();
     const auto start = Clock::now();
     RunUserInterface();
@@ -136,25 +160,17 @@ int main(int argc, char *argv[])
     wiClose();
     uitest::discardPanels();  // while the platform that shows them is still there
 
-    std::printf("run                          %.1f s, both panels shown, loopback cable, 1 kHz tone\n", wallS);
-    std::printf("blocks recorded per second   %.2f of %.2f possible (2048 frames at 44100/s)\n",
+    std::printf("%.1f s, both panels shown, loopback cable, 1 kHz tone on both inputs\n\n", wallS);
+    std::printf("blocks recorded per second   %.2f of %.2f possible (2048 frames at 44100 frames/s)\n",
                 recordMs.size() / wallS, 44100.0 / 2048.0);
-    std::printf("block recording median      %.2f ms (block length %.2f ms)\n", median(recordMs),
-                2048.0 / 44.1);
-    if (oscilloscopeDisplay == analyserDisplay) {
-        std::printf("display ticks median         %.3f ms (%zu ticks)\n", median(timing.tickMs[oscilloscopeDisplay]),
-                    timing.tickMs[oscilloscopeDisplay].size());
-    } else {
-        std::printf("oscilloscope display tick    %.3f ms median (%zu ticks, every %d ms)\n",
-                    median(timing.tickMs[oscilloscopeDisplay]), timing.tickMs[oscilloscopeDisplay].size(),
-                    oscilloscopeDisplay);
-        std::printf("analyser display tick        %.3f ms median (%zu ticks, every %d ms)\n",
-                    median(timing.tickMs[analyserDisplay]), timing.tickMs[analyserDisplay].size(),
-                    analyserDisplay);
-    }
-    std::printf("graph redraw median          %.3f ms (%zu redraws)\n", median(timing.redrawMs),
-                timing.redrawMs.size());
-    std::printf("CPU used                     %.1f %% of one core (%.2f s over %.2f s)\n", 100.0 * cpuS / wallS,
-                cpuS, wallS);
+    std::printf("CPU used                     %.1f %% of one core (%.2f s in %.2f s)\n\n", 100.0 * cpuS / wallS, cpuS,
+                wallS);
+    std::printf("%-28s %6s  %11s  %11s\n", "", "count", "median", "share");
+    report("block recording (wiRecord)", recordMs, wallS);
+    report("oscilloscope display tick", timing.tickMs[oscilloscopeDisplay], wallS);
+    if (analyserDisplay != oscilloscopeDisplay)
+        report("analyser display tick", timing.tickMs[analyserDisplay], wallS);
+    report("graph redraw", timing.redrawMs, wallS);
+    report("window repaint", timing.repaintMs, wallS);
     return 0;
 }
