@@ -1,13 +1,18 @@
 // Graph control of the run-time (see benchgraph.h).
 #include "benchgraph.h"
 
+#include "division_scale_draw.h"
+
 #include <QMetaObject>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVariant>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
+#include <qwt_scale_widget.h>
 #include <qwt_scale_engine.h>
 
 #include <cmath>
@@ -36,8 +41,11 @@ bool numberProperty(const QObject *object, const char *name, double &value, bool
 
 }  // namespace
 
-BenchGraph::BenchGraph(QWidget *parent) : QwtPlot(parent)
+BenchGraph::BenchGraph(QWidget *parent)
+    : QwtPlot(parent), xLabels_(new DivisionScaleDraw), yLabels_(new DivisionScaleDraw)
 {
+    setAxisScaleDraw(QwtPlot::xBottom, xLabels_);
+    setAxisScaleDraw(QwtPlot::yLeft, yLabels_);
     setAutoReplot(false);  // every change schedules one replot for the next event-loop turn
     setCanvasBackground(QColor(12, 12, 12));
     auto *grid = new QwtPlotGrid;
@@ -121,7 +129,54 @@ void BenchGraph::applyScales()
         else
             setAxisAutoScale(QwtPlot::yLeft);
     }
+    fitLabels();
     scheduleReplot();
+}
+
+namespace {
+
+// How many divisions one label needs: 1, 2, 5 or 10 (the 10 horizontal ones), 1, 2, 4 or 8 (vertical).
+int divisionsPerLabel(double divisionLength, int labelLength, std::initializer_list<int> choices)
+{
+    int every = 1;
+    for (int choice : choices) {
+        every = choice;
+        if (choice * divisionLength >= labelLength)
+            break;
+    }
+    return every;
+}
+
+}  // namespace
+
+void BenchGraph::fitLabels()
+{
+    const QFontMetrics metrics(axisWidget(QwtPlot::xBottom)->font());
+    if (xRange_) {
+        const double step = (xMax_ - xMin_) / horizontalDivisions;
+        int widest = 0;
+        for (int k = 0; k <= horizontalDivisions; ++k)
+            widest = std::max(widest, metrics.horizontalAdvance(DivisionScaleDraw::format(xMin_ + k * step)));
+        const double perDivision = canvas()->width() / static_cast<double>(horizontalDivisions);
+        xLabels_->setDivisions(xMin_, step, divisionsPerLabel(perDivision, widest + 2 * metrics.averageCharWidth(), {1, 2, 5, 10}));
+    } else {
+        xLabels_->setDivisions(0, 0, 1);
+    }
+    if (yRange_ && !logarithmic_) {
+        const double step = (yMax_ - yMin_) / verticalDivisions;
+        const double perDivision = canvas()->height() / static_cast<double>(verticalDivisions);
+        yLabels_->setDivisions(yMin_, step, divisionsPerLabel(perDivision, metrics.height() + 2, {1, 2, 4, 8}));
+    } else {
+        yLabels_->setDivisions(0, 0, 1);
+    }
+    axisWidget(QwtPlot::xBottom)->update();
+    axisWidget(QwtPlot::yLeft)->update();
+}
+
+void BenchGraph::resizeEvent(QResizeEvent *event)
+{
+    QwtPlot::resizeEvent(event);
+    fitLabels();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class DivisionScaleDraw;
 class QwtPlotCurve;
 class QwtPlotMarker;
 
@@ -49,6 +50,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Plot {
@@ -59,6 +61,7 @@ private:
 
     void drawSamples(Plot &plot);
     void applyScales();
+    void fitLabels();
     void snapCursorToX(size_t plotIndex);
     void placeCursor(double x, double y);
     void scheduleReplot();
@@ -69,6 +72,8 @@ private:
     double logFloor_ = 1e-9;
     double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, yLogMin_ = 0, yLogMax_ = 0;
     bool xRange_ = false, yRange_ = false;
+    DivisionScaleDraw *xLabels_;  // owned by the axes
+    DivisionScaleDraw *yLabels_;
     bool cursorWanted_ = false;
     QwtPlotMarker *cursor_ = nullptr;
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cmath>
 #include <qwt_plot_canvas.h>
+#include <qwt_scale_draw.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
 
@@ -149,6 +150,19 @@ TEST_F(RuntimePanel, GraphHasTenHorizontalDivisionsAndItsFileRanges)
     EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick).size(), 11);  // 10 divisions
     EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -1);
     EXPECT_EQ(graph->axisTitle(QwtPlot::xBottom).text(), "Sample");
+}
+
+TEST_F(RuntimePanel, AxisLabelsThinOutWhenTheGraphIsTooNarrowForThemAll)
+{
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);  // x from 0 to 100 in 10 divisions
+    const QwtScaleDraw *labels = graph->axisScaleDraw(QwtPlot::xBottom);
+    graph->resize(900, 300);
+    EXPECT_EQ(labels->label(10).text(), "10");
+    EXPECT_EQ(labels->label(90).text(), "90");
+    graph->resize(120, 300);
+    EXPECT_TRUE(labels->label(10).text().isEmpty());
+    EXPECT_FALSE(labels->label(0).text().isEmpty());
+    EXPECT_FALSE(labels->label(100).text().isEmpty());
 }
 
 class GraphCursor : public RuntimePanel {
