@@ -9,6 +9,9 @@
 //   and support bits.
 // Every call to install() starts from these defaults with all counters at zero; remove() puts the
 // production choice (WAVORA_DEVICE) back. Use it from the test's thread only.
+// The sound player (sndPlaySoundA) plays through an output device of its own on the same backend: its
+// opens, writes and resets count on the output side, and a synchronous sound waits for ever when played
+// blocks are set to stay playing.
 #pragma once
 
 #include "platform/backend.h"

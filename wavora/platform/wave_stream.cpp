@@ -30,7 +30,7 @@ void applyVolume(BYTE *bytes, DWORD frames, const WAVEFORMATEX &format, DWORD vo
     }
 }
 
-// Moves a block past its end: starts its next loop, or marks it done and drops it from the queue.
+// Moves a block past its end: starts its next loop, or leaves the queue for the blocks still sounding.
 void endPlays(WaveStream &stream)
 {
     QueuedBlock &block = stream.queue.front();
@@ -43,6 +43,7 @@ void endPlays(WaveStream &stream)
         }
     }
 }
+
 // Marks done the blocks whose last frame the device has played.
 void finishPlayed(WaveStream &stream)
 {
