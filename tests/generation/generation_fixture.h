@@ -1,6 +1,6 @@
-// Shared ground of the generation GUI tests: the run-time started headless with panels read from the
-// source tree, a user's hands on the real widgets (type and commit, click, toggle, pick), and the
-// loopback cable's input, recorded to hear what the instruments play.
+// Shared ground of the generation GUI tests (the GUI test main starts the run-time headless and reads
+// panels from the source tree): opening panels, a user's hands on the real widgets (type and commit,
+// click, toggle, pick), and the loopback cable's input, recorded to hear what the instruments play.
 #pragma once
 
 #include <gtest/gtest.h>
