@@ -1,0 +1,127 @@
+// The installed bench and Wavora: `cmake --install` of this build into a fresh prefix gives the program,
+// its panels, desktop entry and icon, and the library with its soname, header and pkg-config file; a C
+// program builds and runs against the installed library alone; the installed bench, started from
+// another folder, finds its panels and libWavora and quits cleanly.
+#include "bench_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstalledTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ProgramRun run = runProgram(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix()}, {}, "/", 120);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const char *candidate : {"lib", "lib64", "lib/x86_64-linux-gnu"})
+            if (fs::exists(fs::path(prefix()) / candidate / "libWavora.so"))
+                libdir = fs::path(prefix()) / candidate;
+        ASSERT_FALSE(libdir.empty()) << "no libWavora.so under " << prefix() << "/lib*";
+    }
+
+    std::string prefix() const { return folder.path() + "/prefix"; }
+
+    TempFolder folder;
+    fs::path libdir;
+};
+
+TEST_F(InstalledTree, HoldsTheProgramItsPanelsDesktopEntryIconAndTheLibraryFiles)
+{
+    const fs::path root = prefix();
+    const fs::path expected[] = {
+        "bin/bench",
+        "include/Wavora.h",
+        "share/applications/bench.desktop",
+        "share/icons/hicolor/scalable/apps/bench.svg",
+        "share/bench/panels/general.uir",
+        "share/bench/panels/osciloscop.uir",
+        "share/bench/panels/analizor.uir",
+        "share/bench/panels/generator.uir",
+        "share/bench/panels/MA.uir",
+        "share/bench/panels/MF_MP.uir",
+        "share/bench/panels/MIA.uir",
+    };
+    for (const fs::path &file : expected)
+        EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
+    EXPECT_TRUE(fs::is_regular_file(libdir / "pkgconfig" / "wavora.pc"));
+    const auto permissions = fs::status(root / "bin/bench").permissions();
+    EXPECT_NE(permissions & fs::perms::owner_exec, fs::perms::none);
+
+    // The menu entry starts the installed program and shows the installed icon.
+    std::ifstream entry(root / "share/applications/bench.desktop");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(entry, line);)
+        lines.push_back(line);
+    for (const char *wanted : {"[Desktop Entry]", "Type=Application", "Exec=bench", "Icon=bench"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+}
+
+TEST_F(InstalledTree, LibraryIsReachedThroughItsSoname)
+{
+    ASSERT_TRUE(fs::is_symlink(libdir / "libWavora.so"));
+    EXPECT_EQ(fs::read_symlink(libdir / "libWavora.so"), "libWavora.so.1");
+    ASSERT_TRUE(fs::exists(libdir / "libWavora.so.1"));
+    EXPECT_TRUE(fs::is_regular_file(fs::canonical(libdir / "libWavora.so.1")));
+
+    const ProgramRun library = runProgram("/usr/bin/readelf", {"-d", (libdir / "libWavora.so").string()}, {}, "/", 30);
+    EXPECT_NE(library.out.find("Library soname: [libWavora.so.1]"), std::string::npos) << library.out;
+    const ProgramRun program = runProgram("/usr/bin/readelf", {"-d", prefix() + "/bin/bench"}, {}, "/", 30);
+    EXPECT_NE(program.out.find("Shared library: [libWavora.so.1]"), std::string::npos) << program.out;
+    const std::string runpath = "$ORIGIN/../" + fs::relative(libdir, prefix()).string();
+    EXPECT_NE(program.out.find("[" + runpath + "]"), std::string::npos) << "bench should find " << runpath << "\n"
+                                                                         << program.out;
+}
+
+TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibrary)
+{
+    const Environment pkgConfig = {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()},
+                                   {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
+    ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--cflags", "--libs", "wavora"}, pkgConfig, "/", 30);
+    ASSERT_EQ(flags.exitCode, 0) << flags.err;
+    const auto pointsIntoPrefix = [&](const std::string &text) {
+        return text.find("-I" + prefix() + "/include") != std::string::npos &&
+               text.find("-L" + libdir.string()) != std::string::npos;
+    };
+    if (!pointsIntoPrefix(flags.out)) {
+        ADD_FAILURE() << "wavora.pc does not point into the prefix it was installed to: " << flags.out;
+        // The rest still shows whether the installed files work, with the prefix taken from the file's place.
+        flags = runProgram("/usr/bin/pkg-config", {"--define-prefix", "--cflags", "--libs", "wavora"}, pkgConfig, "/", 30);
+        ASSERT_TRUE(pointsIntoPrefix(flags.out)) << flags.out;
+    }
+
+    std::vector<std::string> args;
+    std::istringstream words(flags.out + " " + CLIENT_FLAGS);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    const std::string client = folder.path() + "/wavora_client";
+    args.insert(args.begin(), {CLIENT_SOURCE, "-o", client});
+    const ProgramRun build = runProgram(C_COMPILER, args, {}, folder.path(), 120);
+    ASSERT_EQ(build.exitCode, 0) << build.out << build.err;
+
+    const ProgramRun run = runProgram(client, {}, {{"LD_LIBRARY_PATH", libdir.string()}, {"WAVORA_DEVICE", "loopback"}},
+                                      folder.path(), 30);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("input 0: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("output 0: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 2 channels"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("scale 0: -1.007874 0.000000 1.000000"), std::string::npos) << run.out;
+}
+
+TEST_F(InstalledTree, BenchStartedFromAnotherFolderFindsItsPanelsAndQuits)
+{
+    const TempFolder elsewhere;
+    const ProgramRun run = runBenchSession(prefix() + "/bin/bench", JOURNEY_DRIVER, "quit",
+                                           {{"LD_LIBRARY_PATH", std::nullopt}}, elsewhere.path());
+    EXPECT_TRUE(sessionPassed(run));
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
