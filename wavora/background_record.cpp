@@ -41,10 +41,9 @@ int wiReadRecord(int task, int channels, int bits, int frames, double *left, dou
 {
     // The temporaries hold the frames asked for, and never fewer than the current block can deliver, so
     // the transfer always fits in them.
-    std::size_t blockFrames = glpWaveInHdr != nullptr && gWaveInFmtEx.nBlockAlign != 0
-                                  ? glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign
-                                  : 0;
-    std::size_t values = std::max<std::size_t>({std::size_t(std::max(frames, 1)), blockFrames});
+    std::size_t blockFrames =
+        glpWaveInHdr != nullptr ? glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign : 0;
+    std::size_t values = std::max(std::size_t(std::max(frames, 1)), blockFrames);
     HGLOBAL leftHandle = 0, rightHandle = 0;
     short *leftSamples = nullptr, *rightSamples = nullptr;
     if (channels == 2 && allocChannel(values, &rightHandle, &rightSamples) != 0)

@@ -83,7 +83,8 @@ int wiStart(int frames, int *task)
         int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
         if (status != 0)
             return status;
-        // The header may have been prepared on a device closed since; once reset, no device uses it.
+        // Once the device is reset no device uses the header, so the unprepare cannot fail in a way that
+        // matters (the header may even come from a device closed since).
         waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR));
         if (wavoraReleaseBlock(&ghWaveInHdr, &glpWaveInHdr) != 0)
             return WaveErrNoMemory;
