@@ -150,7 +150,7 @@ TEST_F(AlsaFileTest, SoundPlayerPlaysTheFileDataThroughThePcm)
     EXPECT_EQ(readAll(gDir + "/sound.raw"), samples);
 }
 
-TEST_F(AlsaFileTest, MissingDeviceGivesOneLineAndAResult)
+TEST_F(AlsaFileTest, MissingDeviceGivesOneLineOnceAndAResult)
 {
     useDevice("wavora_no_such_pcm");
     HWAVEOUT out = nullptr;
@@ -162,5 +162,9 @@ TEST_F(AlsaFileTest, MissingDeviceGivesOneLineAndAResult)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(printed.rfind("wavora: cannot open sound device \"wavora_no_such_pcm\": ", 0), 0u) << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+
+    testing::internal::CaptureStderr();  // a program retrying on every tick is told once
+    EXPECT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,6 +16,16 @@ constexpr unsigned kLatencyMicroseconds = 80000;
 constexpr int kWaitMilliseconds = 50;
 
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+// Prints a failure line once per process: a program that retries an open on every timer tick must not
+// flood its terminal.
+void reportOnce(const std::string &line)
+{
+    static std::mutex mutex;
+    static std::set<std::string> &reported = *new std::set<std::string>;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 MMRESULT resultOfOpenError(int error)
 {
@@ -163,7 +175,7 @@ void runDevice(AlsaStream &alsa)
     const bool output = waveStreamDirection(alsa.stream) == WaveDirection::Out;
     int error = output ? runOutput(alsa) : runInput(alsa);
     if (error == 0) return;
-    std::fprintf(stderr, "wavora: sound device \"%s\" stopped: %s\n", alsa.pcmName.c_str(), snd_strerror(error));
+    reportOnce("wavora: sound device \"" + alsa.pcmName + "\" stopped: " + snd_strerror(error));
     waveStreamSetLatency(alsa.stream, 0);
     while (!alsa.quit.load()) {
         if (waveStreamWaitForWork(alsa.stream, kWaitMilliseconds)) waveStreamFinishAll(alsa.stream);
@@ -187,14 +199,14 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
     int error = snd_pcm_open(&alsa.pcm, pcmName, output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE,
                              SND_PCM_NONBLOCK);
     if (error < 0) {
-        std::fprintf(stderr, "wavora: cannot open sound device \"%s\": %s\n", pcmName, snd_strerror(error));
+        reportOnce(std::string("wavora: cannot open sound device \"") + pcmName + "\": " + snd_strerror(error));
         alsa.pcm = nullptr;
         return resultOfOpenError(error);
     }
     if ((error = configure(alsa.pcm, format, &alsa.periodFrames)) < 0) {
-        std::fprintf(stderr, "wavora: sound device \"%s\" cannot %s %u frames/s, %u channels, %u bits: %s\n",
-                     pcmName, output ? "play" : "record", unsigned(format.nSamplesPerSec),
-                     unsigned(format.nChannels), unsigned(format.wBitsPerSample), snd_strerror(error));
+        reportOnce(std::string("wavora: sound device \"") + pcmName + "\" cannot " + (output ? "play " : "record ") +
+                   std::to_string(format.nSamplesPerSec) + " frames/s, " + std::to_string(format.nChannels) +
+                   " channels, " + std::to_string(format.wBitsPerSample) + " bits: " + snd_strerror(error));
         snd_pcm_close(alsa.pcm);
         alsa.pcm = nullptr;
         return error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;

@@ -22,8 +22,8 @@ struct AlsaStream {
 // Silences libasound's own error printing; safe to call often.
 void alsaSilenceErrors();
 
-// Opens `pcmName` for the stream's direction and format and starts the device thread. A failure prints
-// one line on stderr and returns the platform result.
+// Opens `pcmName` for the stream's direction and format and starts the device thread. A failure returns
+// the platform result and prints one line on stderr, the first time that failure happens.
 MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmName);
 // Stops and joins the device thread, then closes the PCM.
 void alsaStreamClose(AlsaStream &alsa);
