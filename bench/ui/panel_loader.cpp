@@ -199,6 +199,10 @@ int LoadPanel(int, const char *fileName, int panelId)
             return loadFailed(name, {UIEPanelNotFound, "it holds no panel"});
         return loadFailed(name, {UIEBadPanelFile, "not a panel file (" + reason.simplified().toStdString() + ")"});
     }
+    // Qt warns, and goes on, when a widget class is unknown or a property does not fit its widget: the
+    // panel would lack a control or a setting, so it is refused.
+    if (!warnings.isEmpty())
+        return loadFailed(name, {UIEBadPanelFile, warnings.first().simplified().toStdString()});
 
     auto panel = std::make_unique<Panel>();
     LoadFailure failure;

@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailureCase{"missing_callback.uir", 1, UIECallbackNotFound,
                                       {"missing_callback.uir", "MISSING_BUTTON", "NoSuchCallbackAnywhere"}},
                       LoadFailureCase{"repeated_number.uir", 1, UIEBadPanelFile, {"REPEATED_", "ctrlId"}},
+                      LoadFailureCase{"unknown_class.uir", 1, UIEBadPanelFile, {"unknown_class.uir", "QNoSuchWidget"}},
                       LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
 
 TEST(LoadPanel, FailedLoadsLeaveNoPanelBehind)
