@@ -158,7 +158,6 @@ int main(int argc, char *argv[])
     woStopWaveform(2, task);
     woClose();
     wiClose();
-    uitest::discardPanels();  // while the platform that shows them is still there
 
     std::printf("%.1f s, both panels shown, loopback cable, 1 kHz tone on both inputs\n\n", wallS);
     std::printf("blocks recorded per second   %.2f of %.2f possible (2048 frames at 44100 frames/s)\n",

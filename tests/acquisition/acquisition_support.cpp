@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace acquisition {
 
@@ -25,13 +24,6 @@ constexpr double frequencyMark = -1.0;
 // A power no spectrum holds: the analyser's display tick has copied a block once it is gone.
 constexpr double spectrumMark = -1.0;
 constexpr int waitMs = 5000;
-
-// Panels left loaded at exit would be destroyed after the platform is gone; they go while it is still there.
-class DiscardPanelsAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { uitest::discardPanels(); }
-};
-::testing::Environment *const discardPanelsAtEnd = ::testing::AddGlobalTestEnvironment(new DiscardPanelsAtEnd);
 
 bool awaitRepeated(int count, void (*mark)(), bool (*cleared)())
 {

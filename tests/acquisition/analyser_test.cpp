@@ -260,6 +260,24 @@ TEST_F(Analyser, AcquiresOnItsOwnOnlyUntilTheOscilloscopeHasAcquired)
     achizitieEnable = 0;  // the later cases in this process start from a bench where it has not acquired
 }
 
+TEST_F(Analyser, ClosingItUnderTheRunningOscilloscopeLeavesTheOscilloscopeAcquiring)
+{
+    if (osciloscop <= 0)
+        osciloscop = LoadPanel(0, "osciloscop.uir", 1);
+    ASSERT_GT(osciloscop, 0);
+    DisplayPanel(osciloscop);
+    ASSERT_TRUE(uitest::waitUntil([] { return achizitieEnable == 1; }));
+
+    uitest::click(analizor, ANALIZOR_ON_OFF);
+    EXPECT_EQ(panelAnalizorIsHided, 1);
+    // The oscilloscope's next acquisition opens the input again and records on.
+    EXPECT_TRUE(awaitBlocks(2));
+    EXPECT_EQ(wiOpen(2, 44100, 8), WaveErrInputOpen);
+
+    HidePanel(osciloscop);
+    achizitieEnable = 0;  // the later cases in this process start from a bench where it has not acquired
+}
+
 TEST_F(Analyser, CloseReleasesTheInputAndReshowKeepsTheSettings)
 {
     ASSERT_GT(mainPanel(), 0) << "general.uir did not load";

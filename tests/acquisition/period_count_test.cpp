@@ -13,12 +13,18 @@ namespace {
 
 using Block = std::vector<double>;
 
-Block sine(double frequencyHz, double amplitude, double level = 0.0)
+Block sine(double frequencyHz, double amplitude, double level = 0.0, double phase = 0.0)
 {
     Block x(LUNGIME_BLOC);
     for (int i = 0; i < LUNGIME_BLOC; i++)
-        x[i] = level + amplitude * std::sin(2.0 * M_PI * frequencyHz * i / RATA_ESANTIONARE);
+        x[i] = level + amplitude * std::sin(2.0 * M_PI * frequencyHz * i / RATA_ESANTIONARE + phase);
     return x;
+}
+
+// `periods` whole periods in the block, starting at `phase` radians.
+Block wholePeriods(int periods, double phase)
+{
+    return sine(RATA_ESANTIONARE * periods / LUNGIME_BLOC, 0.8, 0.0, phase);
 }
 
 Block constant(double value)
@@ -92,6 +98,9 @@ const Case cases[] = {
     {"ConstantAndSine1kHz", [] { return constant(-0.5); }, [] { return sine(1000.0, 0.5, 0.2); }, 1, 47},
     // 4.18 periods: 8 crossings.
     {"Sine90HzAndSilence", [] { return sine(90.0, 1.0); }, [] { return constant(0.0); }, 5, 1},
+    // N whole periods cross 2N times unless a crossing falls between the last sample and the block's end:
+    // N + 1 periods for most phases.
+    {"WholePeriodsCountOneMore", [] { return wholePeriods(47, 0.3); }, [] { return wholePeriods(5, 0.3); }, 48, 6},
     // Every pair crosses: 2047 crossings.
     {"AlternatingSamples",
      [] {
