@@ -89,6 +89,15 @@ std::string chooseItem(const std::string &name, int index)
     return "";
 }
 
+std::string leaveControl(const std::string &name)
+{
+    QWidget *widget = findControl(name);
+    if (!widget)
+        return missing(name);
+    widget->clearFocus();
+    return "";
+}
+
 bool readValue(const std::string &name, double &value)
 {
     auto *spinBox = qobject_cast<QDoubleSpinBox *>(findControl(name));

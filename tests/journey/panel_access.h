@@ -19,6 +19,8 @@ bool panelShown(const std::string &prefix);
 std::string clickControl(const std::string &name);
 std::string typeValue(const std::string &name, const std::string &text);
 std::string chooseItem(const std::string &name, int index);
+// Takes the keyboard focus away from a control, as a click elsewhere does (a numeric commits on leaving).
+std::string leaveControl(const std::string &name);
 
 // The value a numeric shows; false when the control is missing or not a numeric.
 bool readValue(const std::string &name, double &value);

@@ -292,12 +292,11 @@ void pictures(Script &script, const std::string &folder)
     setFunctionGenerator(script, "1", 0, "1000", 44100.0 * 47 / 2048);
     setFunctionGenerator(script, "2", 1, "250", 44100.0 * 12 / 2048);
     script.act("type 0.8 in GENERATOR_AMPLITUDINE_CANAL2", [] { return typeValue("GENERATOR_AMPLITUDINE_CANAL2", "0.8"); });
+    script.act("leave GENERATOR_AMPLITUDINE_CANAL2", [] { return leaveControl("GENERATOR_AMPLITUDINE_CANAL2"); });
     script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
     script.check("generator draws channel 2", drawsSignal("GENERATOR_GRAPH_CANAL2", 2048, 1.5));
 
     openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
-    script.act("type 4 in OSCILOSCOP_ZOOM_CANAL1", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL1", "4"); });
-    script.act("type 2 in OSCILOSCOP_ZOOM_CANAL2", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL2", "2"); });
     script.check("oscilloscope reads channel 2", oscilloscopeReadsPeriods("2", [] { return 12; }));
 
     openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
@@ -307,7 +306,11 @@ void pictures(Script &script, const std::string &folder)
     });
     script.act("click the channel 1 spectrum at bin 47", [] {
         const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL1");
-        return curves[0].size() > 47 ? clickGraphAt("ANALIZOR_GRAPH_CANAL1", curves[0][47]) : "short spectrum";
+        return !curves.empty() && curves[0].size() > 47 ? clickGraphAt("ANALIZOR_GRAPH_CANAL1", curves[0][47]) : "short spectrum";
+    });
+    script.act("click the channel 2 spectrum at bin 12", [] {
+        const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL2");
+        return !curves.empty() && curves[0].size() > 12 ? clickGraphAt("ANALIZOR_GRAPH_CANAL2", curves[0][12]) : "short spectrum";
     });
     script.check("traces settle", after(600));
     picture(script, folder, "GENERATOR", "generator.png");
@@ -318,7 +321,6 @@ void pictures(Script &script, const std::string &folder)
     openPanel(script, "GENERAL_MA", "MA");
     script.act("click MA_START_STOP", [] { return clickControl("MA_START_STOP"); });
     script.check("AM generator draws", drawsSignal("MA_GRAPH_CANAL2", 2048, 0.5));
-    script.act("type 1 in OSCILOSCOP_ZOOM_CANAL2", [] { return typeValue("OSCILOSCOP_ZOOM_CANAL2", "1"); });
     script.check("oscilloscope reads the AM carrier", oscilloscopeReadsPeriods("2", periodsShownBy("MA_FRECVENTA_PURTATOARE")));
     script.check("traces settle", after(600));
     picture(script, folder, "MA", "MA.png");
@@ -326,6 +328,9 @@ void pictures(Script &script, const std::string &folder)
     closePanel(script, "MA_ON_OFF", "MA");
 
     openPanel(script, "GENERAL_MFMP", "MFMP");
+    // A deeper modulation than the panel's default shows the carrier's period swing on the graph.
+    script.act("type 2000 in MFMP_KFKPHI", [] { return typeValue("MFMP_KFKPHI", "2000"); });
+    script.act("leave MFMP_KFKPHI", [] { return leaveControl("MFMP_KFKPHI"); });
     script.act("click MFMP_START_STOP", [] { return clickControl("MFMP_START_STOP"); });
     script.check("FM/PM generator draws", drawsSignal("MFMP_GRAPH_CANAL2", 2048, 1.5));
     script.check("traces settle", after(600));
