@@ -18,12 +18,13 @@ std::int64_t outputBlockBytes(int frames)
     return bytes < 0 || bytes > std::int64_t(UINT32_MAX) ? -1 : bytes;
 }
 
-// The common tests of every operation on the current block.
+// The common tests of every operation on the current block; with no block current there is nothing to
+// name, identifier 0 included.
 int checkOutputTask(int task)
 {
     if (!gbWaveOutOpened)
         return WaveErrOutputClosed;
-    if (task != ghWaveOutHdr)
+    if (ghWaveOutHdr == 0 || task != ghWaveOutHdr)
         return WaveErrBadTask;
     return 0;
 }
@@ -192,6 +193,9 @@ int woCheck(int task, int *position, short *done)
 
 int woClear(int task)
 {
+    // Identifier 0 with no block current: there is nothing to stop or release.
+    if (gbWaveOutOpened && task == 0 && ghWaveOutHdr == 0)
+        return 0;
     int status = checkOutputTask(task);
     if (status != 0)
         return status;

@@ -72,6 +72,24 @@ TEST_F(PlaybackTest, EveryBlockOperationRefusesAClosedOutput)
     EXPECT_EQ(ghWaveOutHdr, 0);
 }
 
+TEST_F(PlaybackTest, IdentifierZeroWithNoBlockCurrentNamesNothing)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    short left[4] = {}, right[4] = {};
+    int position = 55;
+    short done = 3;
+    EXPECT_EQ(woXfer(0, 4, left, right), WaveErrBadTask);
+    EXPECT_EQ(woStop(0, &position), WaveErrBadTask);
+    EXPECT_EQ(woRestart(0), WaveErrBadTask);
+    EXPECT_EQ(woCheck(0, &position, &done), WaveErrBadTask);
+    EXPECT_EQ(position, 55);
+    EXPECT_EQ(done, 3);
+    // Stopping what is not there is harmless: the quit command relies on it.
+    EXPECT_EQ(woClear(0), 0);
+    EXPECT_EQ(woStopWaveform(2, 0), 0);
+    EXPECT_EQ(gbWaveOutOpened, 0);
+}
+
 TEST_F(PlaybackTest, StartedBlockIsHeardOnTheInputByteForByte)
 {
     openBoth();
