@@ -193,6 +193,22 @@ TEST_F(LoopbackTest, PauseHoldsThePositionAndRestartGoesOn)
     EXPECT_FALSE(played.done());
 }
 
+// The program may rewrite a block while it loops; the new bytes are heard from the next pass on.
+TEST_F(LoopbackTest, RewrittenPlayingBlockIsHeard)
+{
+    openOut(pcmFormat(1, 44100, 8));
+    openIn(pcmFormat(1, 44100, 8));
+    Block &played = block(441, 200);
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    for (std::size_t i = 0; i < played.bytes.size(); ++i) waveBlockStore(played.bytes.data(), i, 60);
+    const DWORD rewritten = position();
+    ASSERT_TRUE(waitUntil([&] { return position() > rewritten + 2 * 441; }));
+    Block &recorded = block(2000);
+    record(recorded);
+    EXPECT_EQ(recorded.bytes, std::vector<BYTE>(2000, 60));
+}
+
 TEST_F(LoopbackTest, ResetStopsAtOnceAndHandsTheBlockBack)
 {
     openOut(pcmFormat(2, 44100, 16));

@@ -30,6 +30,13 @@ void applyVolume(BYTE *bytes, DWORD frames, const WAVEFORMATEX &format, DWORD vo
     }
 }
 
+// Copies bytes out of a block that is playing. The program may rewrite a playing block (waveBlockStore), so
+// the bytes are read one by one as relaxed atomics: a frame may mix old and new samples, never tear a byte.
+void copyFromBlock(BYTE *to, const BYTE *from, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) to[i] = __atomic_load_n(from + i, __ATOMIC_RELAXED);
+}
+
 // Moves a block past its end: starts its next loop, or leaves the queue for the blocks still sounding.
 void endPlays(WaveStream &stream)
 {
@@ -92,15 +99,15 @@ DWORD waveStreamRender(WaveStream *stream, void *bytes, DWORD frames)
             const BYTE *data = reinterpret_cast<const BYTE *>(block.header->lpData);
             if (rate == 0x10000) {
                 DWORD count = std::min(frames - produced, block.frames - block.frame);
-                std::memcpy(out + std::size_t(produced) * align, data + std::size_t(block.frame) * align,
-                            std::size_t(count) * align);
+                copyFromBlock(out + std::size_t(produced) * align, data + std::size_t(block.frame) * align,
+                              std::size_t(count) * align);
                 produced += count;
                 stream->rendered += count;
                 block.frame += count;
                 stream->position += count;
             } else {
                 // Simple resampling: each output frame repeats or skips source frames by the rate.
-                std::memcpy(out + std::size_t(produced) * align, data + std::size_t(block.frame) * align, align);
+                copyFromBlock(out + std::size_t(produced) * align, data + std::size_t(block.frame) * align, align);
                 ++produced;
                 ++stream->rendered;
                 DWORD advance = block.phase + rate;

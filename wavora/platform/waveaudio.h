@@ -87,6 +87,12 @@ inline DWORD waveHdrBytesRecorded(const WAVEHDR *header)
     return __atomic_load_n(&header->dwBytesRecorded, __ATOMIC_ACQUIRE);
 }
 
+// Writes one byte of an output block that may be playing (the device thread reads it meanwhile).
+inline void waveBlockStore(BYTE *block, std::size_t index, BYTE value)
+{
+    __atomic_store_n(block + index, value, __ATOMIC_RELAXED);
+}
+
 struct MMTIME {
     UINT wType;
     union {
