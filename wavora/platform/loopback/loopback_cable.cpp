@@ -4,48 +4,18 @@
 // played bytes unchanged, at the instant they play. Several outputs are mixed, with clipping.
 #include "loopback_cable.h"
 
+#include "cable_state.h"
 #include "../pcm_frames.h"
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
-#include <vector>
 
+namespace loopback {
 namespace {
-using Clock = std::chrono::steady_clock;
 constexpr auto kTick = std::chrono::milliseconds(5);
-constexpr std::int64_t kRingFrames = 32768;  // output history kept for the inputs
-constexpr std::int64_t kChunkFrames = 4096;  // frames moved per step
-
-struct OutputTap {
-    WaveStream *stream;
-    std::int64_t first;  // first frame played on the cable
-    std::int64_t next;   // next frame to play
-    std::vector<int> ring = std::vector<int>(2 * kRingFrames);
-    std::vector<BYTE> bytes = std::vector<BYTE>(kChunkFrames * 4);
-};
-
-struct InputTap {
-    WaveStream *stream;
-    std::int64_t next;  // next frame to record
-    std::vector<BYTE> bytes = std::vector<BYTE>(kChunkFrames * 4);
-};
-
-struct Cable {
-    std::mutex mutex;  // guards the taps and the clock state
-    std::condition_variable stopRequested;
-    bool stopping = false;
-    bool running = false;
-    Clock::time_point origin;
-    std::vector<std::unique_ptr<OutputTap>> outputs;
-    std::vector<std::unique_ptr<InputTap>> inputs;
-    std::thread clock;
-};
 
 // Never destroyed: a program may exit with devices open and the clock still running.
 Cable &gCable = *new Cable;
@@ -136,6 +106,9 @@ template <typename Tap> void removeTap(std::vector<std::unique_ptr<Tap>> &taps, 
                taps.end());
 }
 }  // namespace
+}  // namespace loopback
+
+using namespace loopback;
 
 MMRESULT cableConnect(WaveStream *stream)
 {
