@@ -60,10 +60,19 @@ void stopSignal()
     outputTask = 0;
 }
 
+void markRawBuffer()
+{
+    bufferAchizBinCanal1[0] = rawMark;
+}
+
+bool recordedSinceMark()
+{
+    return bufferAchizBinCanal1[0] != rawMark;
+}
+
 bool awaitBlocks(int count)
 {
-    return awaitRepeated(
-        count, [] { bufferAchizBinCanal1[0] = rawMark; }, [] { return bufferAchizBinCanal1[0] != rawMark; });
+    return awaitRepeated(count, markRawBuffer, recordedSinceMark);
 }
 
 bool awaitOscilloscopeDisplays(int count)

@@ -21,6 +21,9 @@ void playSignal(const std::vector<double> &left, const std::vector<double> &righ
 // Stops and closes the output: the input hears silence.
 void stopSignal();
 
+// Marks the shared raw buffer; recordedSinceMark tells whether a block has been recorded into it since.
+void markRawBuffer();
+bool recordedSinceMark();
 // Serve events until `count` blocks have been recorded into the shared buffers after the call (by either
 // instrument). False on a time-out.
 bool awaitBlocks(int count);

@@ -250,9 +250,9 @@ TEST_F(Analyser, AcquiresOnItsOwnOnlyUntilTheOscilloscopeHasAcquired)
 
     // Nothing records any more, and the analyser goes on showing the shared buffers.
     playPeriods(20, 0);
-    bufferAchizBinCanal1[0] = 1000;
+    markRawBuffer();
     ASSERT_TRUE(awaitAnalyserDisplays(3));
-    EXPECT_EQ(bufferAchizBinCanal1[0], 1000);
+    EXPECT_FALSE(recordedSinceMark());
     EXPECT_EQ(peakBin(onlyPlot(channel1)), 47u);
     EXPECT_EQ(wiOpen(2, 44100, 8), 0);  // the oscilloscope's close left the input closed
     wiClose();
