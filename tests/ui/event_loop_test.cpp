@@ -48,9 +48,9 @@ void openNestedLoops(int depth, int levels)
 TEST_F(RuntimePanel, OneQuitEndsEveryNestedLoopAndLaterLoopsReturnAtOnce)
 {
     loopsEnded.clear();
-    openNestedLoops(1, 5);
+    openNestedLoops(1, 10);  // more loops than the quit command's seven requests
     EXPECT_EQ(RunUserInterface(), 0);
-    EXPECT_EQ(loopsEnded, (std::vector<int>{4, 3, 2, 1}));  // innermost first, each unwound once
+    EXPECT_EQ(loopsEnded, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));  // innermost first, each once
 
     QEventLoop guard;  // RunUserInterface after the quit must not wait
     bool returned = false;
