@@ -86,8 +86,10 @@ void connectEvents(int handle, int control, QWidget *widget)
         QObject::connect(button, &QAbstractButton::clicked, button, commit);
     else if (auto *ring = qobject_cast<QComboBox *>(widget))
         QObject::connect(ring, QOverload<int>::of(&QComboBox::currentIndexChanged), ring, commit);
-    else if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
+    else if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
+        numeric->setKeyboardTracking(false);  // whatever the file says: keystrokes alone never commit
         QObject::connect(numeric, &BenchNumeric::committed, numeric, commit);
+    }
     else if (auto *graph = qobject_cast<BenchGraph *>(widget))
         QObject::connect(graph, &BenchGraph::cursorMoved, graph, commit);
     else if (auto *timer = qobject_cast<BenchTimer *>(widget))
