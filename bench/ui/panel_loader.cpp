@@ -82,18 +82,18 @@ bool hasEvents(QWidget *widget)
 void connectEvents(int handle, int control, QWidget *widget)
 {
     const auto commit = [handle, control] { runCallback(handle, control, EVENT_COMMIT); };
-    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         QObject::connect(button, &QAbstractButton::clicked, button, commit);
-    else if (auto *ring = qobject_cast<QComboBox *>(widget))
+    } else if (auto *ring = qobject_cast<QComboBox *>(widget)) {
         QObject::connect(ring, QOverload<int>::of(&QComboBox::currentIndexChanged), ring, commit);
-    else if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
+    } else if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
         numeric->setKeyboardTracking(false);  // whatever the file says: keystrokes alone never commit
         QObject::connect(numeric, &BenchNumeric::committed, numeric, commit);
-    }
-    else if (auto *graph = qobject_cast<BenchGraph *>(widget))
+    } else if (auto *graph = qobject_cast<BenchGraph *>(widget)) {
         QObject::connect(graph, &BenchGraph::cursorMoved, graph, commit);
-    else if (auto *timer = qobject_cast<BenchTimer *>(widget))
+    } else if (auto *timer = qobject_cast<BenchTimer *>(widget)) {
         timer->bind(handle, control);
+    }
 }
 
 struct LoadFailure {
@@ -105,7 +105,7 @@ struct LoadFailure {
 bool collectControls(QWidget *window, Panel &panel, LoadFailure &failure)
 {
     std::set<int> numbers;
-    QString closeName = window->property("closeControl").toString();
+    const QString closeName = window->property("closeControl").toString();
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         const QString name = widget->objectName();
         const QVariant number = widget->property("ctrlId");
