@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailureCase{"missing_callback.uir", 1, UIECallbackNotFound,
                                       {"missing_callback.uir", "MISSING_BUTTON", "NoSuchCallbackAnywhere"}},
                       LoadFailureCase{"repeated_number.uir", 1, UIEBadPanelFile, {"REPEATED_", "ctrlId"}},
+                      LoadFailureCase{"bad_timer.uir", 1, UIEBadPanelFile, {"BADTIMER_TIMER", "interval"}},
+                      LoadFailureCase{"bad_graph.uir", 1, UIEBadPanelFile, {"BADGRAPH_GRAPH", "range"}},
                       LoadFailureCase{"unknown_class.uir", 1, UIEBadPanelFile, {"unknown_class.uir", "QNoSuchWidget"}},
                       LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
 
