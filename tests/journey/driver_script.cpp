@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kPollMs = 20;
-
 qint64 nowMs()
 {
     using namespace std::chrono;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ public:
     using Action = std::function<std::string()>;
     // True once the check holds; otherwise `detail` says what was seen.
     using Check = std::function<bool(std::string &detail)>;
+
+    // Steps run one per poll, a poll every kPollMs milliseconds of a free event loop.
+    static constexpr int kPollMs = 20;
 
     void act(const std::string &name, Action action);
     void check(const std::string &name, Check check, int timeoutMs = 5000);

@@ -45,6 +45,11 @@ struct SpoiltPanel {
     std::function<void(const fs::path &file)> spoil;
 };
 
+void PrintTo(const SpoiltPanel &panel, std::ostream *out)
+{
+    *out << panel.name;
+}
+
 std::string readText(const fs::path &path)
 {
     std::ifstream file(path);

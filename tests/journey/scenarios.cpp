@@ -30,9 +30,9 @@ Script::Check after(int ms)
 {
     auto until = std::make_shared<int>(-1);
     return [ms, until](std::string &) {
-        // Counted in polls of the script (20 ms each), so a busy event loop only stretches the pause.
+        // Counted in polls, so a busy event loop only stretches the pause.
         if (*until < 0)
-            *until = ms / 20;
+            *until = ms / Script::kPollMs;
         return (*until)-- == 0;
     };
 }
@@ -43,7 +43,7 @@ Script::Check steadily(Script::Check check, int ms = 400)
     auto held = std::make_shared<int>(0);
     return [check, ms, held](std::string &detail) {
         *held = check(detail) ? *held + 1 : 0;
-        return *held * 20 >= ms;
+        return *held * Script::kPollMs >= ms;
     };
 }
 
