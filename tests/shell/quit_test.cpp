@@ -7,6 +7,7 @@
 #include "osciloscop.h"
 
 #include <QTest>
+#include <map>
 #include <QWidget>
 
 namespace {
@@ -57,14 +58,25 @@ TEST_F(Shell, QuitWithAllSixLaunchedEndsAllSevenLoops)
         EXPECT_GT(*handle, 0);
 }
 
-TEST_F(Shell, QuitWithAllSixRealInstrumentPanelsLaunched)
+// The same with the real instrument panels, launched by clicks on the main panel's buttons: the
+// start-up returning at all shows that every nested loop ended.
+TEST_F(Shell, QuitWithAllSixRealInstrumentPanelsLaunchedByClicks)
 {
     usePanelsFrom(PROJECT_PANELS);
-    const int result = runBench(launchAllSixThenQuit([this](CtrlCallbackPtr cb, const char *name) {
-        return launch(cb, name);
+    const std::map<CtrlCallbackPtr, int> buttons = {{CallGen, GENERAL_GENERATOR}, {CallMA, GENERAL_MA},
+                                                    {CallMFMP, GENERAL_MFMP},    {CallMIA, GENERAL_MIA},
+                                                    {CallOsc, GENERAL_OSCILOSCOP}, {CallSpec, GENERAL_ANALIZOR}};
+    int clicks = 0;
+    const int result = runBench(launchAllSixThenQuit([&](CtrlCallbackPtr callback, const char *) {
+        ++clicks;
+        uitest::click(bench, buttons.at(callback));
+        return 0;
     }));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(launchesReturned, sixLoopsUnwound);
+    EXPECT_EQ(clicks, 6);
+    for (int *handle : {&generator, &analizor, &osciloscop, &ma, &mfmp, &mia})
+        EXPECT_GT(*handle, 0);
+    EXPECT_TRUE(shown(analizor) && shown(osciloscop) && shown(mia));
 }
 
 std::vector<int> plotHandles(int panel, int graph)
