@@ -40,7 +40,7 @@ class EventTimer : public QObject {
 public:
     std::map<int, std::vector<double>> tickMs;  // by timer interval
     std::vector<double> redrawMs;
-    std::vector<double> repaintMs;
+    std::map<QString, std::vector<double>> repaintMs;  // by window title
     std::vector<int> watchedIntervals;
 
 protected:
@@ -65,7 +65,7 @@ protected:
             static_cast<QWidget *>(receiver)->isWindow()) {
             const auto start = Clock::now();
             receiver->event(event);
-            repaintMs.push_back(msSince(start));
+            repaintMs[static_cast<QWidget *>(receiver)->windowTitle()].push_back(msSince(start));
             return true;
         }
         return false;
@@ -170,6 +170,7 @@ int main(int argc, char *argv[])
     if (analyserDisplay != oscilloscopeDisplay)
         report("analyser display tick", timing.tickMs[analyserDisplay], wallS);
     report("graph redraw", timing.redrawMs, wallS);
-    report("window repaint", timing.repaintMs, wallS);
+    for (const auto &[title, ms] : timing.repaintMs)
+        report(("repaint: " + title).toUtf8().constData(), ms, wallS);
     return 0;
 }
