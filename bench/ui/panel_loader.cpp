@@ -15,6 +15,7 @@
 #include <QUiLoader>
 #include <QVariant>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <set>
 
@@ -40,29 +41,33 @@ public:
     }
 };
 
-// Qt's own warnings while a file is read become the reason on our one line, not lines of their own.
+// The form builder's warnings while a file is read (uncategorised ones) become the reason on our one
+// line, not lines of their own; the platform's categorised logging goes on to the usual handler.
 QStringList *capturedWarnings = nullptr;
+QtMessageHandler usualHandler = nullptr;
 
-void captureWarning(QtMsgType, const QMessageLogContext &, const QString &message)
+void captureWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (capturedWarnings)
+    const bool formBuilder = !context.category || std::strcmp(context.category, "default") == 0;
+    if (capturedWarnings && formBuilder && type != QtDebugMsg && type != QtInfoMsg)
         capturedWarnings->append(message);
+    else if (usualHandler)
+        usualHandler(type, context, message);
 }
 
 class WarningCapture {
 public:
-    explicit WarningCapture(QStringList &into) : previous_(qInstallMessageHandler(captureWarning))
+    explicit WarningCapture(QStringList &into)
     {
         capturedWarnings = &into;
+        usualHandler = qInstallMessageHandler(captureWarning);
     }
     ~WarningCapture()
     {
-        qInstallMessageHandler(previous_);
+        qInstallMessageHandler(usualHandler);
         capturedWarnings = nullptr;
+        usualHandler = nullptr;
     }
-
-private:
-    QtMessageHandler previous_;
 };
 
 CtrlCallbackPtr findCallback(const QString &name)
