@@ -92,16 +92,18 @@ int woFromBuffers(const short *left, const short *right, unsigned char *raw, int
     const bool stereo = channels != 1;
     const int sampleBytes = bits == 8 ? 1 : 2;
     const int frameBytes = sampleBytes * (stereo ? 2 : 1);
+    // The bytes may belong to a block the device is playing (woXfer), so each goes through the store
+    // the device side reads with.
     auto store = [&](const short *samples, int byteOffset) {
         if (samples == nullptr)
             return;
         for (int i = 0; i < frames; ++i) {
-            unsigned char *out = raw + std::int64_t(i) * frameBytes + byteOffset;
+            std::size_t at = std::size_t(i) * std::size_t(frameBytes) + std::size_t(byteOffset);
             if (sampleBytes == 1) {
-                out[0] = (unsigned char)(samples[i] + 128);
+                waveBlockStore(raw, at, BYTE(samples[i] + 128));
             } else {
-                out[0] = (unsigned char)(std::uint16_t(samples[i]) & 0xFF);
-                out[1] = (unsigned char)(std::uint16_t(samples[i]) >> 8);
+                waveBlockStore(raw, at, BYTE(std::uint16_t(samples[i]) & 0xFF));
+                waveBlockStore(raw, at + 1, BYTE(std::uint16_t(samples[i]) >> 8));
             }
         }
     };
