@@ -90,13 +90,14 @@ bool BenchGraph::configure(QString &problem)
     setAxisTitle(QwtPlot::xBottom, property("xLabel").toString());
     setAxisTitle(QwtPlot::yLeft, property("yLabel").toString());
     logarithmic_ = property("yLog").toBool();
+    xFollowsPlots_ = property("xFollowsPlots").toBool();
 
     if (cursorWanted_) {
         cursor_ = new QwtPlotMarker;
         cursor_->setLineStyle(QwtPlotMarker::Cross);
         cursor_->setLinePen(QColor(230, 230, 230), 0, Qt::DashLine);
         cursor_->attach(this);
-        placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0);
+        placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0, 0);
     }
     applyScales();
     return true;
@@ -201,15 +202,16 @@ void BenchGraph::drawSamples(Plot &plot)
     plot.curve->setSamples(xs, ys);
 }
 
-int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour)
+int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed)
 {
     auto *curve = new QwtPlotCurve;
     curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
     curve->setStyle(QwtPlotCurve::Lines);
     curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
     curve->attach(this);
-    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y)});
+    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y), indexed});
     drawSamples(plots_.back());
+    followPlots();
     if (cursor_ && plots_.size() - 1 == cursorPlot_)
         snapCursorToX(cursorPlot_);
     if (logarithmic_ && yLogMax_ == 0)
@@ -239,6 +241,32 @@ void BenchGraph::deleteAllPlots()
     scheduleReplot();
 }
 
+void BenchGraph::followPlots()
+{
+    if (!xFollowsPlots_ || plots_.empty())
+        return;
+    double from = 0, to = 0;
+    bool indexed = false;
+    for (const Plot &plot : plots_) {
+        if (plot.indexed) {
+            to = indexed ? std::max(to, double(plot.x.size())) : double(plot.x.size());
+            indexed = true;
+        }
+    }
+    if (!indexed) {
+        if (!yRange_)
+            return;
+        from = yMin_;
+        to = yMax_;
+    }
+    if (to <= from || (xRange_ && from == xMin_ && to == xMax_))
+        return;
+    xMin_ = from;
+    xMax_ = to;
+    xRange_ = true;
+    applyScales();
+}
+
 void BenchGraph::setLogarithmic(bool logarithmic)
 {
     logarithmic_ = logarithmic;
@@ -252,12 +280,14 @@ void BenchGraph::setLogarithmic(bool logarithmic)
 void BenchGraph::cursorPosition(double &x, double &y) const
 {
     x = cursor_ ? cursor_->xValue() : 0;
-    y = cursor_ ? cursor_->yValue() : 0;
+    y = cursor_ ? cursorValue_ : 0;
 }
 
-void BenchGraph::placeCursor(double x, double y)
+// The crosshair stands where the point is drawn; the reading is the point's own value.
+void BenchGraph::placeCursor(double x, double shownY, double valueY)
 {
-    cursor_->setValue(x, y);
+    cursor_->setValue(x, shownY);
+    cursorValue_ = valueY;
     scheduleReplot();
 }
 
@@ -276,7 +306,7 @@ void BenchGraph::snapCursorToX(size_t plotIndex)
         }
     }
     if (nearest < plot.x.size())
-        placeCursor(plot.x[nearest], drawnValue(plot.y[nearest], logarithmic_, logFloor_));
+        placeCursor(plot.x[nearest], drawnValue(plot.y[nearest], logarithmic_, logFloor_), plot.y[nearest]);
 }
 
 void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
@@ -292,11 +322,13 @@ void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
             best = distance;
             cursorPlot_ = i;
             const QPointF point = plots_[i].curve->sample(static_cast<size_t>(index));
-            placeCursor(point.x(), point.y());
+            placeCursor(point.x(), point.y(), plots_[i].y[static_cast<size_t>(index)]);
         }
     }
-    if (plots_.empty())
-        placeCursor(invTransform(QwtPlot::xBottom, canvasPoint.x()), invTransform(QwtPlot::yLeft, canvasPoint.y()));
+    if (plots_.empty()) {
+        const double y = invTransform(QwtPlot::yLeft, canvasPoint.y());
+        placeCursor(invTransform(QwtPlot::xBottom, canvasPoint.x()), y, y);
+    }
     emit cursorMoved();
 }
 

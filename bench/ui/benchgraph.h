@@ -1,7 +1,10 @@
 // The graph control: a Qwt plot with a dark plot area, a grid of 10 horizontal divisions, plots drawn
 // as thin solid lines, an optional logarithmic y axis and cursor 1, a crosshair that snaps to the
 // nearest plotted point. Axis ranges and titles come from the panel file's properties (xMin, xMax,
-// yMin, yMax, yLogMin, yLogMax, xLabel, yLabel, yLog, logFloor, cursor).
+// yMin, yMax, yLogMin, yLogMax, xLabel, yLabel, yLog, logFloor, cursor, xFollowsPlots).
+// With xFollowsPlots the x axis spans the points drawn (0 to n for y-against-index plots, so the 10
+// divisions always hold n/10 points) and, for x-y plots only, the vertical axis's range, so both
+// channels of an x-y display are shown at the same full scale.
 #pragma once
 
 #include <qwt_plot.h>
@@ -29,8 +32,8 @@ public:
     // Reads the panel file's properties; false (with `problem` set) when they make no sense.
     bool configure(QString &problem);
 
-    // Adds a plot of y against x (copied) and returns its handle (> 0).
-    int addPlot(std::vector<double> x, std::vector<double> y, int colour);
+    // Adds a plot of y against x (copied) and returns its handle (> 0); `indexed` when x is 0, 1, 2 ...
+    int addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed);
     // Removes one plot; false if no plot has that handle.
     bool deletePlot(int handle);
     void deleteAllPlots();
@@ -57,13 +60,15 @@ private:
         int handle;
         QwtPlotCurve *curve;
         std::vector<double> x, y;  // as given
+        bool indexed;
     };
 
     void drawSamples(Plot &plot);
     void applyScales();
     void fitLabels();
     void snapCursorToX(size_t plotIndex);
-    void placeCursor(double x, double y);
+    void followPlots();
+    void placeCursor(double x, double shownY, double valueY);
     void scheduleReplot();
 
     std::vector<Plot> plots_;
@@ -72,10 +77,12 @@ private:
     double logFloor_ = 1e-9;
     double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, yLogMin_ = 0, yLogMax_ = 0;
     bool xRange_ = false, yRange_ = false;
+    bool xFollowsPlots_ = false;
     DivisionScaleDraw *xLabels_;  // owned by the axes
     DivisionScaleDraw *yLabels_;
     bool cursorWanted_ = false;
     QwtPlotMarker *cursor_ = nullptr;
+    double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
     bool replotPending_ = false;
 };

@@ -32,7 +32,7 @@ int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yD
     std::vector<double> xs(static_cast<size_t>(numberOfPoints));
     for (size_t i = 0; i < xs.size(); ++i)
         xs[i] = static_cast<double>(i);
-    return graph->addPlot(std::move(xs), std::vector<double>(y, y + numberOfPoints), color);
+    return graph->addPlot(std::move(xs), std::vector<double>(y, y + numberOfPoints), color, true);
 }
 
 int PlotXY(int panel, int control, const void *xArray, const void *yArray, int numberOfPoints, int xDataType,
@@ -46,7 +46,7 @@ int PlotXY(int panel, int control, const void *xArray, const void *yArray, int n
     const auto *x = static_cast<const double *>(xArray);
     const auto *y = static_cast<const double *>(yArray);
     return graph->addPlot(std::vector<double>(x, x + numberOfPoints), std::vector<double>(y, y + numberOfPoints),
-                          color);
+                          color, false);
 }
 
 int DeleteGraphPlot(int panel, int control, int plotHandle, int)

@@ -1,6 +1,6 @@
 // Graph controls: what PlotY and PlotXY draw, plot handles and DeleteGraphPlot, one coalesced redraw
 // per event-loop turn, the logarithmic axis with zero and negative values, and cursor 1 snapping to
-// the nearest plotted point.
+// the nearest plotted point; axes that follow their plots.
 #include "runtime_fixture.h"
 
 #include <QApplication>
@@ -222,6 +222,72 @@ TEST_F(GraphCursor, SnapsToWhicheverPlotIsNearer)
     GetGraphCursor(panel, RUNTIME_GRAPH, 1, &cx, &cy);
     EXPECT_DOUBLE_EQ(cx, 50);
     EXPECT_DOUBLE_EQ(cy, -0.5);
+}
+
+// "graphs.uir": an oscilloscope screen whose x axis follows its plots, and a log spectrum with a cursor.
+class FollowingGraphs : public ::testing::Test {
+protected:
+    static constexpr int kScope = 1, kSpectrum = 2;
+    void SetUp() override
+    {
+        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
+        uitest::setPanelFolder(UI_TEST_PANELS);
+        panel = LoadPanel(0, "graphs.uir", 1);
+        ASSERT_GT(panel, 0);
+        ASSERT_EQ(DisplayPanel(panel), 0);
+    }
+    void TearDown() override { HidePanel(panel); }
+    const QwtScaleDiv &xScale(int control)
+    {
+        QApplication::processEvents();
+        return uitest::graph(panel, control)->axisScaleDiv(QwtPlot::xBottom);
+    }
+    int panel = 0;
+};
+
+TEST_F(FollowingGraphs, XAxisSpansThePointsDrawnInTenDivisions)
+{
+    const std::vector<double> y = sine(2048, 4);
+    struct Case { int first, second; double span; };
+    for (const Case &c : {Case{2048, 2048, 2048}, Case{1024, 512, 1024}, Case{204, 2048, 2048}}) {
+        DeleteGraphPlot(panel, kScope, -1, 1);
+        PlotY(panel, kScope, y.data(), c.first, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+        PlotY(panel, kScope, y.data(), c.second, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+        const QwtScaleDiv &x = xScale(kScope);
+        EXPECT_DOUBLE_EQ(x.lowerBound(), 0) << c.first << " and " << c.second << " points";
+        EXPECT_DOUBLE_EQ(x.upperBound(), c.span) << c.first << " and " << c.second << " points";
+        EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick).size(), 11);
+    }
+}
+
+TEST_F(FollowingGraphs, XYPlotSharesTheVerticalFullScale)
+{
+    const std::vector<double> left = sine(2048, 3), right = sine(2048, 5);
+    PlotY(panel, kScope, left.data(), 1024, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    EXPECT_DOUBLE_EQ(xScale(kScope).upperBound(), 1024);
+    DeleteGraphPlot(panel, kScope, -1, 1);
+    PlotXY(panel, kScope, left.data(), right.data(), 2048, VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    const QwtScaleDiv &x = xScale(kScope);
+    EXPECT_DOUBLE_EQ(x.lowerBound(), -1.2);
+    EXPECT_DOUBLE_EQ(x.upperBound(), 1.2);
+}
+
+TEST_F(FollowingGraphs, CursorOnALogAxisReadsThePointsOwnValueNotTheFloor)
+{
+    const double power[] = {0.25, 1e-3, 0, 0, 1e-5, 0, 0, 0};
+    PlotY(panel, kSpectrum, power, 8, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+    BenchGraph *graph = uitest::graph(panel, kSpectrum);
+    QApplication::processEvents();
+    graph->updateAxes();
+    for (int bin : {2, 4, 0}) {
+        const QPoint pixel(qRound(graph->transform(QwtPlot::xBottom, bin)),
+                           qRound(graph->transform(QwtPlot::yLeft, std::max(power[bin], 1e-10))));
+        QTest::mouseClick(graph->canvas(), Qt::LeftButton, Qt::NoModifier, pixel);
+        double cx = -1, cy = -1;
+        ASSERT_EQ(GetGraphCursor(panel, kSpectrum, 1, &cx, &cy), 0);
+        EXPECT_DOUBLE_EQ(cx, bin);
+        EXPECT_DOUBLE_EQ(cy, power[bin]) << "bin " << bin;
+    }
 }
 
 }  // namespace
