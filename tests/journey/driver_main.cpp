@@ -8,10 +8,7 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +22,7 @@ void startWatchdog()
 {
     const char *setting = std::getenv("BENCH_DRIVER_TIMEOUT");
     const int seconds = setting && std::atoi(setting) > 0 ? std::atoi(setting) : 90;
-    std::thread([seconds] {
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        report("FAIL watchdog: the session did not end within " + std::to_string(seconds) + " s");
-        _exit(2);
-    }).detach();
+    endWithin(seconds, "watchdog: the session did not end within " + std::to_string(seconds) + " s");
 }
 
 void startDriver()

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +22,15 @@ void report(const std::string &line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+}
+
+void endWithin(int seconds, const std::string &what)
+{
+    std::thread([seconds, what] {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        report("FAIL " + what);
+        _exit(2);
+    }).detach();
 }
 
 void Script::act(const std::string &name, Action action)

@@ -55,3 +55,7 @@ private:
 
 // Prints one line on stdout at once (the program may end without returning to the caller).
 void report(const std::string &line);
+
+// Unless the process has ended `seconds` from now, reports "FAIL <what>" and ends it with code 2, so a
+// program that hangs never hangs its test.
+void endWithin(int seconds, const std::string &what);

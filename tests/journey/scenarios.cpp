@@ -144,6 +144,8 @@ void pressQuit(Script &script)
     script.closingSteps();
     script.act("click GENERAL_QUIT", [&script] {
         report("SUMMARY passed=" + std::to_string(script.passes()) + " failed=" + std::to_string(script.failures()));
+        // Quit ends every event loop at once, the nested ones of the first launches included.
+        endWithin(10, "quit: bench still runs 10 s after GENERAL_QUIT");
         return clickControl("GENERAL_QUIT");
     });
 }
