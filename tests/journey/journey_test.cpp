@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(Journey, GeneratorOscilloscopeAnalyserAmAndFmOnTheLoopbackCable)
+TEST(Journey, EveryInstrumentInTurnOnTheLoopbackCable)
 {
     const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "journey");
     EXPECT_TRUE(sessionPassed(run));

@@ -248,6 +248,21 @@ void journey(Script &script)
     script.check("oscilloscope draws the FM signal on channel 2", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5, 1));
     closePanel(script, "MFMP_ON_OFF", "MFMP");
 
+    openPanel(script, "GENERAL_MIA", "MIA");
+    script.check("only the MIA launcher is dimmed after its first launch", [](std::string &detail) {
+        for (const char *launcher : kGenerationLaunchers) {
+            bool dimmed = false;
+            isDimmed(launcher, dimmed);
+            if (dimmed != (std::string(launcher) == "GENERAL_MIA")) {
+                detail = std::string(launcher) + (dimmed ? " is dimmed" : " is not dimmed");
+                return false;
+            }
+        }
+        return true;
+    });
+    closePanel(script, "MIA_ON_OFF", "MIA");
+    script.check("generation launchers undimmed once the MIA panel is closed", launchersDimmed(false));
+
     pressQuit(script);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 // Fills `script` with the named session; false when there is no such session or it lacks a setting.
-//   journey   function generator, oscilloscope, analyser, AM and FM/PM generators on the loopback cable
+//   journey   function generator, oscilloscope, analyser, AM and FM/PM generators, MIA, on the loopback cable
 //   quit      the main panel with its commands, then quit
 //   no-panel  the AM launcher whose panel file cannot be loaded leaves the main panel working
 //   no-signal the instruments on a sound device that cannot be opened: they show silence
