@@ -82,6 +82,19 @@ int launch(const Instrument &instrument)
     return 0;
 }
 
+// Names the sound devices in use on the main panel, so the user can tell a sound card from the
+// loopback cable.
+void showSoundDevices()
+{
+    char name[32];
+    short driverVersion = 0;
+    int formats = 0, channels = 0, support = 0;
+    SetCtrlVal(bench, GENERAL_INPUT_DEVICE,
+               wiInfo(name, &driverVersion, &formats, &channels) == 0 ? name : "no input device");
+    SetCtrlVal(bench, GENERAL_OUTPUT_DEVICE,
+               woInfo(name, &driverVersion, &formats, &channels, &support) == 0 ? name : "no output device");
+}
+
 }  // namespace
 
 int benchMain(int, char *argv[])
@@ -91,6 +104,7 @@ int benchMain(int, char *argv[])
     bench = LoadPanel(0, "general.uir", 1);
     if (bench < 0)
         return -1;
+    showSoundDevices();
     DisplayPanel(bench);
     RunUserInterface();
     return 0;

@@ -12,6 +12,8 @@ constexpr int GENERAL_OSCILOSCOP = 6;
 constexpr int GENERAL_ANALIZOR = 7;
 constexpr int GENERAL_MFMP = 8;
 constexpr int GENERAL_QUIT = 9;  // not addressed by the program; numbered for the panel's close box
+constexpr int GENERAL_INPUT_DEVICE = 10;   // text: the sound input device in use
+constexpr int GENERAL_OUTPUT_DEVICE = 11;  // text: the sound output device in use
 
 // Panel handles: 0 until loaded, negative after a failed load.
 extern int bench;

@@ -73,6 +73,20 @@ int SetCtrlVal(int panel, int control, double value)
     return 0;
 }
 
+int SetCtrlVal(int panel, int control, const char *text)
+{
+    QWidget *widget = nullptr;
+    if (const int status = lookup(panel, control, widget))
+        return status;
+    auto *label = qobject_cast<QLabel *>(widget);
+    if (!label)
+        return UIEWrongControlKind;
+    if (!text)
+        return UIEBadArgument;
+    label->setText(QString::fromLocal8Bit(text));
+    return 0;
+}
+
 int SetCtrlAttribute(int panel, int control, int attribute, int value)
 {
     QWidget *widget = nullptr;

@@ -39,6 +39,9 @@ int QuitUserInterface(int returnCode);
 int GetCtrlVal(int panel, int control, int *value);
 int GetCtrlVal(int panel, int control, double *value);
 int SetCtrlVal(int panel, int control, double value);
+inline int SetCtrlVal(int panel, int control, int value) { return SetCtrlVal(panel, control, double(value)); }
+// Text indicators (labels) show a text.
+int SetCtrlVal(int panel, int control, const char *text);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 
 int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yDataType, int plotStyle,

@@ -6,6 +6,7 @@
 #include "generator.h"
 #include "osciloscop.h"
 
+#include <QLabel>
 #include <QTest>
 #include <map>
 #include <QWidget>
@@ -19,6 +20,19 @@ TEST_F(Shell, QuitBeforeAnyLaunchEndsTheOneLoop)
     EXPECT_TRUE(shown(bench));  // panels are neither hidden nor unloaded
     for (int *handle : {&generator, &analizor, &osciloscop, &ma, &mfmp, &mia})
         EXPECT_EQ(*handle, 0);
+}
+
+TEST_F(Shell, MainPanelNamesTheSoundDevicesInUse)
+{
+    QString input, output;
+    EXPECT_EQ(runBench({[&] {
+                  input = qobject_cast<QLabel *>(uitest::control(bench, GENERAL_INPUT_DEVICE))->text();
+                  output = qobject_cast<QLabel *>(uitest::control(bench, GENERAL_OUTPUT_DEVICE))->text();
+                  uitest::click(bench, GENERAL_QUIT);
+              }}),
+              0);
+    EXPECT_EQ(input, "Loopback cable");  // the tests run on the loopback cable
+    EXPECT_EQ(output, "Loopback cable");
 }
 
 TEST_F(Shell, MainWindowCloseBoxIsTheQuitCommand)

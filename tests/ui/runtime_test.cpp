@@ -200,6 +200,7 @@ TEST_F(RuntimePanel, OperationsRefuseUnknownPanelsControlsAndKinds)
     EXPECT_EQ(GetCtrlVal(panel, 42, &value), UIEInvalidControl);
     EXPECT_EQ(GetCtrlVal(panel, RUNTIME_GRAPH, &value), UIEWrongControlKind);
     EXPECT_EQ(SetCtrlVal(panel, RUNTIME_BUTTON, 1), UIEWrongControlKind);
+    EXPECT_EQ(SetCtrlVal(panel, RUNTIME_INDICATOR, "text"), UIEWrongControlKind);  // texts go to labels
     EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_LIN_LOG, 1), UIEWrongControlKind);
     EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, 12345, 1), UIEBadArgument);
     EXPECT_EQ(DisplayPanel(0), UIEInvalidPanel);
