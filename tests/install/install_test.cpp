@@ -78,6 +78,16 @@ TEST_F(InstalledTree, LibraryIsReachedThroughItsSoname)
     const std::string runpath = "$ORIGIN/../" + fs::relative(libdir, prefix()).string();
     EXPECT_NE(program.out.find("[" + runpath + "]"), std::string::npos) << "bench should find " << runpath << "\n"
                                                                          << program.out;
+
+    // The loader resolves it to the installed copy, not to the build tree's.
+    const ProgramRun loader = runProgram("/usr/bin/ldd", {prefix() + "/bin/bench"}, {{"LD_LIBRARY_PATH", std::nullopt}},
+                                         "/", 30);
+    const std::string resolved = "libWavora.so.1 => ";
+    const size_t at = loader.out.find(resolved);
+    ASSERT_NE(at, std::string::npos) << loader.out;
+    const size_t start = at + resolved.size();
+    const fs::path found = loader.out.substr(start, loader.out.find(" (", start) - start);
+    EXPECT_TRUE(fs::exists(found) && fs::equivalent(found, libdir / "libWavora.so.1")) << loader.out;
 }
 
 TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibrary)
