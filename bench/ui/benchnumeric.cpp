@@ -21,6 +21,35 @@ void BenchNumeric::showValue(double value)
     setValue(value);
 }
 
+void BenchNumeric::setShownDecimals(int decimals)
+{
+    shownDecimals_ = decimals;
+    setDecimals(QDoubleSpinBox::decimals());  // redraws the text in the new form, value unchanged
+}
+
+QString BenchNumeric::textFromValue(double value) const
+{
+    if (shownDecimals_ < 0 || shownDecimals_ >= decimals())
+        return QDoubleSpinBox::textFromValue(value);
+    QString text = locale().toString(value, 'f', shownDecimals_);
+    if (!isGroupSeparatorShown())
+        text.remove(locale().groupSeparator());
+    return text;
+}
+
+double BenchNumeric::valueFromText(const QString &text) const
+{
+    // The text shown for the current value stands for that value, not for its rounding.
+    QString number = text;
+    if (number.startsWith(prefix()))
+        number.remove(0, prefix().size());
+    if (number.endsWith(suffix()))
+        number.chop(suffix().size());
+    if (number.trimmed() == textFromValue(value()).trimmed())
+        return value();
+    return QDoubleSpinBox::valueFromText(text);
+}
+
 void BenchNumeric::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -1,20 +1,32 @@
 // The numeric control: a spin box that commits its value as an instrument's knob does, on Enter, on
-// leaving it after a change and on each arrow step, but not on every keystroke.
+// leaving it after a change and on each arrow step, but not on every keystroke. It may show fewer
+// decimals than it holds (property shownDecimals), so an exact value such as a whole-period frequency
+// is kept exactly while it reads as a rounded one; committing the shown text unedited keeps the value.
 #pragma once
 
 #include <QDoubleSpinBox>
 
 class BenchNumeric : public QDoubleSpinBox {
     Q_OBJECT
+    Q_PROPERTY(int shownDecimals READ shownDecimals WRITE setShownDecimals)
 public:
     explicit BenchNumeric(QWidget *parent = nullptr);
 
     // Shows `value` without committing it.
     void showValue(double value);
 
+    int shownDecimals() const { return shownDecimals_; }
+    void setShownDecimals(int decimals);
+
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString &text) const override;
+
 signals:
     void committed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int shownDecimals_ = -1;  // -1: as many as it holds
 };

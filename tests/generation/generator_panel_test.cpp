@@ -55,6 +55,9 @@ TEST_F(GeneratorPanel, RecommittingAQuantisedFrequencyKeepsIt)
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 440.0);
     const double quantised = Value(generator, GENERATOR_FRECVENTA_CANAL1);
     EXPECT_EQ(quantised, Step * 21);
+    // It reads rounded but holds the exact whole-period value, which an unedited Enter keeps.
+    EXPECT_EQ(qobject_cast<QDoubleSpinBox *>(uitest::control(generator, GENERATOR_FRECVENTA_CANAL1))->text(),
+              "452.20 Hz");
     for (int i = 0; i < 3; i++) {
         uitest::pressKey(generator, GENERATOR_FRECVENTA_CANAL1, Qt::Key_Return);
         EXPECT_EQ(Value(generator, GENERATOR_FRECVENTA_CANAL1), quantised);
