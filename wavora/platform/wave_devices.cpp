@@ -150,6 +150,25 @@ template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId
     std::memcpy(caps, &filled, capsSize < sizeof filled ? capsSize : sizeof filled);
     return MMSYSERR_NOERROR;
 }
+
+// Opens a device of either direction; the handle stays null unless the open succeeds.
+template <typename Device>
+MMRESULT openDevice(Device **device, WaveDirection direction, UINT deviceId, const WAVEFORMATEX *format,
+                    DWORD openFlags)
+{
+    if (!device) return MMSYSERR_INVALPARAM;
+    *device = nullptr;
+    auto *stream = new (std::nothrow) Device;
+    if (!stream) return MMSYSERR_NOMEM;
+    stream->direction = direction;
+    MMRESULT result = openStream(stream, deviceId, format, openFlags);
+    if (result != MMSYSERR_NOERROR) {
+        delete stream;
+        return result;
+    }
+    *device = stream;
+    return MMSYSERR_NOERROR;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -158,18 +177,7 @@ template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId
 MMRESULT waveInOpen(HWAVEIN *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
                     DWORD openFlags)
 {
-    if (!device) return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    auto *stream = new (std::nothrow) WaveInDevice;
-    if (!stream) return MMSYSERR_NOMEM;
-    stream->direction = WaveDirection::In;
-    MMRESULT result = openStream(stream, deviceId, format, openFlags);
-    if (result != MMSYSERR_NOERROR) {
-        delete stream;
-        return result;
-    }
-    *device = stream;
-    return MMSYSERR_NOERROR;
+    return openDevice(device, WaveDirection::In, deviceId, format, openFlags);
 }
 
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
@@ -254,18 +262,7 @@ MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize)
 MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
                      DWORD openFlags)
 {
-    if (!device) return MMSYSERR_INVALPARAM;
-    *device = nullptr;
-    auto *stream = new (std::nothrow) WaveOutDevice;
-    if (!stream) return MMSYSERR_NOMEM;
-    stream->direction = WaveDirection::Out;
-    MMRESULT result = openStream(stream, deviceId, format, openFlags);
-    if (result != MMSYSERR_NOERROR) {
-        delete stream;
-        return result;
-    }
-    *device = stream;
-    return MMSYSERR_NOERROR;
+    return openDevice(device, WaveDirection::Out, deviceId, format, openFlags);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
