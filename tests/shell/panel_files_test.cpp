@@ -6,6 +6,7 @@
 #include "ui/userint.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <QXmlStreamReader>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,16 +28,17 @@ namespace {
 std::map<std::string, int> headerConstants()
 {
     std::map<std::string, int> constants;
-    const std::regex constant(R"(constexpr\s+int\s+([A-Z][A-Z0-9_]*)\s*=\s*(-?\d+)\s*;)");
+    const QRegularExpression constant(R"(constexpr\s+int\s+([A-Z][A-Z0-9_]*)\s*=\s*(-?\d+)\s*;)");
     for (const auto &entry : fs::directory_iterator(BENCH_SOURCES)) {
         if (entry.path().extension() != ".h")
             continue;
         std::ifstream file(entry.path());
         std::stringstream text;
         text << file.rdbuf();
-        const std::string source = text.str();
-        for (std::sregex_iterator match(source.begin(), source.end(), constant), end; match != end; ++match)
-            constants[(*match)[1]] = std::stoi((*match)[2]);
+        for (auto matches = constant.globalMatch(QString::fromStdString(text.str())); matches.hasNext();) {
+            const QRegularExpressionMatch match = matches.next();
+            constants[match.captured(1).toStdString()] = match.captured(2).toInt();
+        }
     }
     return constants;
 }
