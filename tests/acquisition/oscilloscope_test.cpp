@@ -105,6 +105,9 @@ struct ZoomCase {
     const char *perDivision1, *perDivision2;
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const ZoomCase &value, std::ostream *out) { *out << "zoom " << value.typed1 << " and " << value.typed2; }
+
 class OscilloscopeZoom : public Oscilloscope, public ::testing::WithParamInterface<ZoomCase> {};
 
 TEST_P(OscilloscopeZoom, DrawsTheFirstBlockOverZoomSamplesAndShowsTheirTimePerDivision)

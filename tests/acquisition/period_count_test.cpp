@@ -78,6 +78,9 @@ struct Case {
     int periods2;
 };
 
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const Case &value, std::ostream *out) { *out << value.name; }
+
 class PeriodCount : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PeriodCount, CountsEachChannelOnItsOwn)

@@ -13,6 +13,9 @@ struct FrequencyCase {
     int periods;
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const FrequencyCase &value, std::ostream *out) { *out << value.entered << " Hz"; }
+
 class FrequencyQuantisation : public ::testing::TestWithParam<FrequencyCase> {};
 
 TEST_P(FrequencyQuantisation, RoundsUpToWholePeriodsPerBuffer)
@@ -50,6 +53,11 @@ struct CarrierCase {
     int modulatingPeriods;
     int carrierPeriods;
 };
+
+void PrintTo(const CarrierCase &value, std::ostream *out)
+{
+    *out << "carrier " << value.carrier << " Hz, modulating " << value.modulating << " Hz";
+}
 
 class CarrierQuantisation : public ::testing::TestWithParam<CarrierCase> {};
 

@@ -114,6 +114,11 @@ struct Format {
     int channels, rate, bits;
 };
 
+void PrintTo(const Format &format, std::ostream *out)
+{
+    *out << format.channels << " ch, " << format.rate << " Hz, " << format.bits << " bits";
+}
+
 class LoopbackFormatTest : public LoopbackTest, public ::testing::WithParamInterface<Format> {};
 
 // A looped block comes back byte for byte: the recording is a rotation of the block.
@@ -259,6 +264,9 @@ struct Conversion {
     Format in;
     std::vector<BYTE> heardFrame;
 };
+
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const Conversion &value, std::ostream *out) { *out << value.name; }
 
 class LoopbackConversionTest : public LoopbackTest, public ::testing::WithParamInterface<Conversion> {};
 

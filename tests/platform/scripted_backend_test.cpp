@@ -101,6 +101,9 @@ struct Refusal {
     MMRESULT result;
 };
 
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const Refusal &value, std::ostream *out) { *out << value.what; }
+
 class ScriptedRefusalTest : public ScriptedTest, public ::testing::WithParamInterface<Refusal> {};
 
 // Each output operation, refused, returns the chosen result and leaves the device as it was.

@@ -126,6 +126,9 @@ struct ResizeCase {
     std::size_t to;
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const ResizeCase &value, std::ostream *out) { *out << value.from << " to " << value.to << " bytes"; }
+
 class MovableMemoryResize : public ::testing::TestWithParam<ResizeCase> {};
 
 TEST_P(MovableMemoryResize, KeepsContentsUpToTheSmallerSize)

@@ -77,6 +77,9 @@ struct LoadFailureCase {
     std::vector<std::string> mentioned;  // words the one stderr line must hold
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const LoadFailureCase &value, std::ostream *out) { *out << value.file << " panel " << value.panelId; }
+
 class LoadFailure : public ::testing::TestWithParam<LoadFailureCase> {};
 
 TEST_P(LoadFailure, GivesItsCodeAndOneLineNamingTheFault)

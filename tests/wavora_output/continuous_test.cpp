@@ -162,6 +162,9 @@ struct RateCase {
     double chosen;
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const RateCase &value, std::ostream *out) { *out << value.requested << " Hz"; }
+
 class RateChoice : public ContinuousTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(RateChoice, OpensAtTheNearestSupportedRate)

@@ -15,6 +15,14 @@ struct ScaleCase {
     std::vector<short> expected;
 };
 
+// Test names carry the case, so ctest lists it instead of the case's bytes.
+void PrintTo(const ScaleCase &value, std::ostream *out)
+{
+    *out << value.bits << " bits:";
+    for (double x : value.input)
+        *out << ' ' << x;
+}
+
 class WoScaleTable : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(WoScaleTable, TruncatesTowardZeroAndWrapsBeyondFullScale)
@@ -77,6 +85,9 @@ struct InterleaveCase {
     std::vector<short> right;
     std::vector<unsigned char> expected;
 };
+
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const InterleaveCase &value, std::ostream *out) { *out << value.name; }
 
 class WoFromBuffersTable : public ::testing::TestWithParam<InterleaveCase> {};
 

@@ -37,6 +37,9 @@ struct StartRefusal {
     int expected;
 };
 
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const StartRefusal &value, std::ostream *out) { *out << value.name; }
+
 class StartRefusals : public ScriptedPlaybackTest, public ::testing::WithParamInterface<StartRefusal> {};
 
 TEST_P(StartRefusals, LeaveTheNewHeaderCurrentAndTheNextStartReplacesIt)

@@ -281,6 +281,9 @@ std::vector<BrokenFile> brokenFiles()
     return files;
 }
 
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const BrokenFile &value, std::ostream *out) { *out << value.name; }
+
 class BrokenWavFiles : public WavFileTest, public ::testing::WithParamInterface<BrokenFile> {};
 
 TEST_P(BrokenWavFiles, AreRefusedWithTheirCodeAndLeaveTheLibraryAsItWas)
@@ -351,6 +354,9 @@ std::vector<AcceptedFile> acceptedFiles()
                      1, 8000, 8, 3, counting(3)});
     return files;
 }
+
+// Test names carry the case's name, so ctest lists it instead of the case's bytes.
+void PrintTo(const AcceptedFile &value, std::ostream *out) { *out << value.name; }
 
 class AcceptedWavFiles : public WavFileTest, public ::testing::WithParamInterface<AcceptedFile> {};
 
