@@ -27,8 +27,16 @@ void BenchNumeric::setShownDecimals(int decimals)
     setDecimals(QDoubleSpinBox::decimals());  // redraws the text in the new form, value unchanged
 }
 
+void BenchNumeric::setSignificantDigits(int digits)
+{
+    significantDigits_ = digits;
+    setDecimals(QDoubleSpinBox::decimals());
+}
+
 QString BenchNumeric::textFromValue(double value) const
 {
+    if (significantDigits_ > 0)
+        return locale().toString(value, 'g', significantDigits_);
     if (shownDecimals_ < 0 || shownDecimals_ >= decimals())
         return QDoubleSpinBox::textFromValue(value);
     QString text = locale().toString(value, 'f', shownDecimals_);

@@ -2,6 +2,8 @@
 // leaving it after a change and on each arrow step, but not on every keystroke. It may show fewer
 // decimals than it holds (property shownDecimals), so an exact value such as a whole-period frequency
 // is kept exactly while it reads as a rounded one; committing the shown text unedited keeps the value.
+// An indicator may show a number of significant digits instead (property significantDigits), for
+// readings that span many decades such as spectrum powers.
 #pragma once
 
 #include <QDoubleSpinBox>
@@ -9,6 +11,7 @@
 class BenchNumeric : public QDoubleSpinBox {
     Q_OBJECT
     Q_PROPERTY(int shownDecimals READ shownDecimals WRITE setShownDecimals)
+    Q_PROPERTY(int significantDigits READ significantDigits WRITE setSignificantDigits)
 public:
     explicit BenchNumeric(QWidget *parent = nullptr);
 
@@ -17,6 +20,8 @@ public:
 
     int shownDecimals() const { return shownDecimals_; }
     void setShownDecimals(int decimals);
+    int significantDigits() const { return significantDigits_; }
+    void setSignificantDigits(int digits);
 
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
@@ -28,5 +33,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    int shownDecimals_ = -1;  // -1: as many as it holds
+    int shownDecimals_ = -1;      // -1: as many as it holds
+    int significantDigits_ = -1;  // -1: fixed decimals
 };
