@@ -3,18 +3,8 @@
 #include "wavora_state.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
-
-// A temporary channel array for one read: zeroed, so frames the device did not deliver scale to 0.0.
-int allocChannel(std::size_t values, HGLOBAL *handle, short **samples)
-{
-    if (wavoraAllocBlock(values * sizeof(short), handle, samples) != 0)
-        return WaveErrNoMemory;
-    std::memset(*samples, 0, values * sizeof(short));
-    return 0;
-}
 
 // Scales a temporary channel into the caller's array and releases the temporary.
 int scaleAndRelease(int frames, int bits, HGLOBAL *handle, short **samples, double *scaled)
@@ -40,15 +30,15 @@ int wiCheckRecord(int task, int *framesRecorded, short *done) { return wiCheck(t
 int wiReadRecord(int task, int channels, int bits, int frames, double *left, double *right)
 {
     // The temporaries hold the frames asked for, and never fewer than the current block can deliver, so
-    // the transfer always fits in them.
+    // the transfer always fits in them; they start zeroed, so frames not delivered scale to 0.0.
     std::size_t blockFrames =
         glpWaveInHdr != nullptr ? glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign : 0;
     std::size_t values = std::max(std::size_t(std::max(frames, 1)), blockFrames);
     HGLOBAL leftHandle = 0, rightHandle = 0;
     short *leftSamples = nullptr, *rightSamples = nullptr;
-    if (channels == 2 && allocChannel(values, &rightHandle, &rightSamples) != 0)
+    if (channels == 2 && wavoraAllocBlock(values * sizeof(short), &rightHandle, &rightSamples) != 0)
         return WaveErrNoMemory;
-    if ((channels == 1 || channels == 2) && allocChannel(values, &leftHandle, &leftSamples) != 0) {
+    if ((channels == 1 || channels == 2) && wavoraAllocBlock(values * sizeof(short), &leftHandle, &leftSamples) != 0) {
         wavoraReleaseBlock(&rightHandle, &rightSamples);
         return WaveErrNoMemory;
     }

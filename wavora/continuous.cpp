@@ -3,7 +3,6 @@
 #include "wavora_state.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -20,8 +19,7 @@ int makeChannelBuffer(int frames, int bits, const double *input, HGLOBAL *handle
     status = wavoraAllocBlock(std::size_t(bytes), handle, buffer);
     if (status != 0)
         return status;
-    // Silence where no input is given, rather than whatever the memory held.
-    std::memset(*buffer, 0, std::size_t(bytes));
+    // The block starts as silence, which stays where no input is given.
     woScale(frames, bits, input, *buffer);
     return 0;
 }
@@ -34,8 +32,7 @@ int woGenerateWaveform(int channels, int frames, double requestedRate, int bits,
                        const double *left, const double *right, int *task)
 {
     double rate = wavoraNearestRate(requestedRate);
-    if (actualRate)
-        *actualRate = rate;
+    wavoraStore(actualRate, rate);
     int status = woOpen(channels, int(rate), bits);
     if (status != 0)
         return status;

@@ -48,7 +48,7 @@ bool validFormat(int channels, int rate, int bits)
 {
     if (channels != 1 && channels != 2)
         return false;
-    if (rate != 8000 && rate != 11025 && rate != 22050 && rate != 44100)
+    if (!wavoraIsSupportedRate(rate))
         return false;
     return bits == 8 || bits == 16;
 }

@@ -61,6 +61,14 @@ WAVEFORMATEX wavoraPcmFormat(int channels, int rate, int bits)
     return format;
 }
 
+bool wavoraIsSupportedRate(int rate)
+{
+    for (double supported : kSupportedRates)
+        if (rate == supported)
+            return true;
+    return false;
+}
+
 double wavoraNearestRate(double requestedRate)
 {
     double best = kSupportedRates[0];
@@ -78,7 +86,8 @@ double wavoraNearestRate(double requestedRate)
 
 int wavoraAllocBlockBytes(std::size_t bytes, HGLOBAL *handle, void **pointer)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+    // Every block starts zeroed: what a device or a caller does not fill reads as 0, never as old memory.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, bytes);
     if (block == 0)
         return WaveErrNoMemory;
     void *locked = GlobalLock(block);

@@ -35,7 +35,9 @@ int WaveErrHandler(int platformResult);
 // The 18-byte PCM format record for channels, rate and bits.
 WAVEFORMATEX wavoraPcmFormat(int channels, int rate, int bits);
 
-// The supported rate (8000, 11025, 22050, 44100) nearest a requested one; a tie goes to the lower rate.
+// The supported rates are 8000, 11025, 22050 and 44100 frames per second.
+bool wavoraIsSupportedRate(int rate);
+// The supported rate nearest a requested one; a tie goes to the lower rate.
 double wavoraNearestRate(double requestedRate);
 
 // Movable blocks held locked by the library. Each returns 0 or WaveErrNoMemory; on failure the handle and
