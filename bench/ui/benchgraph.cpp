@@ -269,6 +269,9 @@ void BenchGraph::followPlots()
 
 void BenchGraph::setLogarithmic(bool logarithmic)
 {
+    // Instruments set the scale on every display tick; only a change needs the plots and axis redone.
+    if (logarithmic == logarithmic_)
+        return;
     logarithmic_ = logarithmic;
     for (Plot &plot : plots_)
         drawSamples(plot);
