@@ -4,6 +4,7 @@
 
 #include "Wavora.h"
 
+#include <iterator>
 #include <vector>
 
 int bench = 0;
@@ -36,8 +37,7 @@ struct Instrument {
     std::vector<int> dimmedAtReshow;
 };
 
-// The generation launchers share one output device, so they are dimmed together, in this order.
-const std::vector<int> generationLaunchers = {GENERAL_MFMP, GENERAL_MA, GENERAL_GENERATOR, GENERAL_MIA};
+const std::vector<int> generationLaunchers(std::begin(GENERATION_LAUNCHERS), std::end(GENERATION_LAUNCHERS));
 
 const Instrument functionGenerator = {"generator.uir", &generator, &panelGeneratorIsHided,
                                       {&panelGeneratorIsHided, &panelMAIsHided, &panelMFMPIsHided, &panelMIAIsHided},

@@ -11,6 +11,8 @@ constexpr int GENERAL_MIA = 5;
 constexpr int GENERAL_OSCILOSCOP = 6;
 constexpr int GENERAL_ANALIZOR = 7;
 constexpr int GENERAL_MFMP = 8;
+// The generation launchers share one output device, so they are dimmed and undimmed together, in this order.
+constexpr int GENERATION_LAUNCHERS[] = {GENERAL_MFMP, GENERAL_MA, GENERAL_GENERATOR, GENERAL_MIA};
 constexpr int GENERAL_QUIT = 9;  // not addressed by the program; numbered for the panel's close box
 constexpr int GENERAL_INPUT_DEVICE = 10;   // text: the sound input device in use
 constexpr int GENERAL_OUTPUT_DEVICE = 11;  // text: the sound output device in use

@@ -3,7 +3,6 @@
 #include "generator.h"
 
 #include <cmath>
-#include <initializer_list>
 
 #include "Wavora.h"
 #include "general.h"
@@ -115,7 +114,7 @@ void InchidePanouGenerare(int panel, int *enable, int *panelIsHided)
     OpresteIesireaGenerare();
     if (enable)
         *enable = 0;
-    for (int lansator : {GENERAL_MFMP, GENERAL_MA, GENERAL_GENERATOR, GENERAL_MIA})
+    for (int lansator : GENERATION_LAUNCHERS)
         SetCtrlAttribute(bench, lansator, ATTR_DIMMED, 0);
     HidePanel(panel);
     *panelIsHided = 1;
