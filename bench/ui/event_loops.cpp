@@ -23,11 +23,9 @@ bool quitting = false;
 int quitCode = 0;
 std::vector<QEventLoop *> runningLoops;  // innermost last
 
-void keepArguments(char *argv[], const std::string &extraPlatform)
+void keepArguments(const std::vector<std::string> &arguments, const std::string &extraPlatform)
 {
-    argumentStorage.clear();
-    for (int i = 0; argv && argv[i]; ++i)
-        argumentStorage.emplace_back(argv[i]);
+    argumentStorage = arguments;
     if (argumentStorage.empty())
         argumentStorage.emplace_back("bench");
     if (!extraPlatform.empty()) {
@@ -62,7 +60,7 @@ int InitUIRunTimeEx(void *, char *argv[], void *)
         std::fprintf(stderr, "bench: cannot start the user interface: %s\n", display.reason.c_str());
         return 0;
     }
-    keepArguments(argv, display.platform);
+    keepArguments(args, display.platform);
     new QApplication(applicationArgc, applicationArgv.data());  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(false);  // only the quit command ends the program
     started = true;
