@@ -17,6 +17,10 @@ constexpr int kPatienceFactor = 4;
 // without burning a core for the whole block.
 constexpr std::chrono::microseconds kPollPause{500};
 
+// The raw block the current header was queued on. Closing the device keeps the header but releases its raw
+// block, so a header whose raw block is not the one held now belongs to an earlier open.
+HGLOBAL gHeaderRawData = 0;
+
 // The input must be open and the identifier must name the current block; with no block current there is
 // nothing to name, identifier 0 included.
 int checkInputTask(int task)
@@ -47,6 +51,16 @@ bool readRecordedCount(int *framesRecorded)
     return done;
 }
 
+// Frames of the current header that the raw block held now can deliver: the recorded frames, bounded by
+// the raw block's size, and none for a header queued on an earlier raw block.
+int framesInRawBlock(int recordedFrames)
+{
+    if (ghWaveInRawData == 0 || ghWaveInRawData != gHeaderRawData)
+        return 0;
+    std::size_t held = GlobalSize(ghWaveInRawData) / gWaveInFmtEx.nBlockAlign;
+    return int(std::min<std::size_t>(std::size_t(std::max(recordedFrames, 0)), held));
+}
+
 // Clears the count and sizes the raw block for the next block.
 int sizeRawBlock(std::size_t bytes)
 {
@@ -60,6 +74,7 @@ int queueBlock(std::size_t bytes)
     std::memset(glpWaveInHdr, 0, sizeof(WAVEHDR));
     glpWaveInHdr->lpData = reinterpret_cast<char *>(glpRawDataInBuffer);
     glpWaveInHdr->dwBufferLength = DWORD(bytes);
+    gHeaderRawData = ghWaveInRawData;
     int status = WaveErrHandler(int(waveInPrepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
     if (status == 0)
         status = WaveErrHandler(int(waveInAddBuffer(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
@@ -133,6 +148,7 @@ int wiXfer(int task, int *framesRecorded, short *left, short *right)
         return status;
     int frames = 0;
     readRecordedCount(&frames);
+    frames = framesInRawBlock(frames);
     wavoraStore(framesRecorded, frames);
     return wiToBuffers(glpRawDataInBuffer, left, right, frames, gWaveInFmtEx.nChannels,
                        gWaveInFmtEx.wBitsPerSample);

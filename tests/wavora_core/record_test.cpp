@@ -294,4 +294,58 @@ TEST_F(BlockRecording, RecordAfterACloseWithABlockHeldStartsAfresh)
     EXPECT_EQ(GlobalSize(task), 0u) << "the header left by the close is released";
 }
 
+// A block recorded on an earlier open, whose header the close left held; the input is open again with the
+// 100-frame raw block of a new open, far smaller than the block the header reports.
+class BlockOfAnEarlierOpen : public WavoraTest {
+protected:
+    void SetUp() override
+    {
+        WavoraTest::SetUp();
+        ASSERT_EQ(wiOpen(2, 44100, 8), 0);
+        ASSERT_EQ(wiStart(2048, &task), 0);
+        int frames = 0;
+        ASSERT_TRUE(waitForInputBlock(task, &frames));
+        ASSERT_EQ(wiClose(), 0);
+        ASSERT_EQ(wiOpen(2, 44100, 8), 0);
+        ASSERT_EQ(GlobalSize(ghWaveInRawData), 200u);
+        ASSERT_EQ(ghWaveInHdr, task);
+    }
+    int task = 0;
+};
+
+TEST_F(BlockOfAnEarlierOpen, TransferCopiesNothingFromTheNewRawBlock)
+{
+    std::vector<short> left(2048, 999), right(2048, 999);
+    int frames = -1;
+    EXPECT_EQ(wiXfer(task, &frames, left.data(), right.data()), WaveErrNoFrames);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 999), 2048) << "nothing is written";
+    EXPECT_EQ(std::count(right.begin(), right.end(), 999), 2048);
+    EXPECT_EQ(wiClear(task), 0) << "the block can still be released";
+}
+
+TEST_F(BlockOfAnEarlierOpen, ReadRecordScalesOnlyZeros)
+{
+    std::vector<double> left(2048, 9.0), right(2048, 9.0);
+    EXPECT_EQ(wiReadRecord(task, 2, 8, 2048, left.data(), right.data()), WaveErrNoFrames);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0.0), 2048);
+    EXPECT_EQ(std::count(right.begin(), right.end(), 0.0), 2048);
+}
+
+TEST_F(BlockRecording, TransferIsBoundedByTheRawBlockWhateverTheHeaderReports)
+{
+    ASSERT_EQ(wiOpen(2, 44100, 8), 0);
+    int task = 0;
+    ASSERT_EQ(wiStart(256, &task), 0);
+    int frames = 0;
+    ASSERT_TRUE(waitForInputBlock(task, &frames));
+    // A count beyond the block, as a faulty device layer might leave it.
+    glpWaveInHdr->dwBytesRecorded = 4096;
+    std::vector<short> left(2048, 999), right(2048, 999);
+    ASSERT_EQ(wiXfer(task, &frames, left.data(), right.data()), 0);
+    EXPECT_EQ(frames, 256);
+    EXPECT_EQ(left[256], 999) << "nothing beyond the raw block is copied";
+    EXPECT_EQ(wiClear(task), 0);
+}
+
 }  // namespace
