@@ -10,20 +10,23 @@
 #include "panel_windows.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QUiLoader>
 #include <QVariant>
+#include <QXmlStreamReader>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <set>
+#include <string>
 
 namespace {
 
 class PanelUiLoader : public QUiLoader {
 public:
-    PanelUiLoader() { clearPluginPaths(); }  // loading never depends on installed Designer plugins
+    using QUiLoader::QUiLoader;
 
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override
     {
@@ -40,6 +43,40 @@ public:
         return widget;
     }
 };
+
+// One loader for every panel. QUiLoader's constructor loads every Qt Designer plugin under the library
+// paths' designer/ folders (tens of megabytes, a third of the start-up), so the paths are empty while it
+// runs: the run-time's own classes are made in createWidget and loading never depends on plugins.
+PanelUiLoader &panelLoader()
+{
+    static PanelUiLoader *const loader = [] {
+        const QStringList libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        auto *made = new PanelUiLoader(QCoreApplication::instance());
+        QCoreApplication::setLibraryPaths(libraryPaths);
+        return made;
+    }();
+    return *loader;
+}
+
+// The form reader recurses once per element level, so a file nested without bound would overflow the
+// stack: deeper files are refused before it reads them.
+constexpr int maximumNesting = 256;
+
+bool nestedTooDeep(QIODevice &file)
+{
+    QXmlStreamReader reader(&file);
+    int depth = 0;
+    while (!reader.atEnd() && depth <= maximumNesting) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    file.seek(0);
+    return depth > maximumNesting;
+}
 
 // The form builder's warnings while a file is read (uncategorised ones) become the reason on our one
 // line, not lines of their own; the platform's categorised logging goes on to the usual handler.
@@ -191,7 +228,11 @@ int LoadPanel(int, const char *fileName, int panelId)
     if (!file.open(QIODevice::ReadOnly))
         return loadFailed(name, {UIEPanelNotFound, "cannot read " + path});
 
-    PanelUiLoader loader;
+    if (nestedTooDeep(file))
+        return loadFailed(name, {UIEBadPanelFile, "it nests elements deeper than " + std::to_string(maximumNesting) +
+                                                      " levels"});
+
+    PanelUiLoader &loader = panelLoader();
     QStringList warnings;
     std::unique_ptr<QWidget> window;
     {

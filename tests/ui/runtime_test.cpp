@@ -107,6 +107,69 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailureCase{"unknown_class.uir", 1, UIEBadPanelFile, {"unknown_class.uir", "QNoSuchWidget"}},
                       LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
 
+// A panel file of `levels` widgets, each inside the one before, written to a temporary file.
+class NestedPanelFile {
+public:
+    explicit NestedPanelFile(int levels)
+    {
+        char name[] = "/tmp/nested_panel_XXXXXX";
+        close(mkstemp(name));
+        path_ = name;
+        std::ofstream file(path_);
+        file << "<?xml version=\"1.0\"?>\n<ui version=\"4.0\">\n";
+        for (int level = 0; level < levels; ++level)
+            file << "<widget class=\"QWidget\" name=\"LEVEL" << level << "\">";
+        for (int level = 0; level < levels; ++level)
+            file << "</widget>";
+        file << "\n</ui>\n";
+    }
+    ~NestedPanelFile() { unlink(path_.c_str()); }
+    const char *path() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
+// The <ui> element and 255 widgets make 256 levels, the most a panel file may nest.
+TEST(LoadPanel, NestingUpToTheBoundLoads)
+{
+    const NestedPanelFile file(255);
+    const int handle = LoadPanel(0, file.path(), 1);
+    EXPECT_GT(handle, 0);
+    uitest::discardPanels();
+}
+
+class DeeplyNested : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeeplyNested, IsRefusedWithOneLineInsteadOfOverflowingTheStack)
+{
+    const NestedPanelFile file(GetParam());
+    StderrCapture capture;
+    const int handle = LoadPanel(0, file.path(), 1);
+    const std::string text = capture.text();
+    EXPECT_EQ(handle, UIEBadPanelFile);
+    EXPECT_EQ(lineCount(text), 1) << text;
+    EXPECT_NE(text.find(file.path()), std::string::npos) << text;
+    EXPECT_NE(text.find("256 levels"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, DeeplyNested, ::testing::Values(256, 50000),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "Levels"; });
+
+// Qt Designer's plugins (the Qwt and web widget plugins among them) are never mapped: the run-time makes
+// its own widget classes.
+TEST(LoadPanel, LoadsNoDesignerPlugin)
+{
+    uitest::setPanelFolder(UI_TEST_PANELS);
+    ASSERT_GT(LoadPanel(0, "graphs.uir", 1), 0);
+    ASSERT_GT(LoadPanel(0, "runtime.uir", 1), 0);
+    uitest::discardPanels();
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        EXPECT_EQ(line.find("/designer/"), std::string::npos) << line;
+}
+
 TEST(LoadPanel, FailedLoadsLeaveNoPanelBehind)
 {
     uitest::setPanelFolder(UI_TEST_PANELS);
