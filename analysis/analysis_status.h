@@ -5,3 +5,5 @@ constexpr int OutOfMemoryErr = -20001;   // a working array could not be allocat
 constexpr int CountBelowOneErr = -20003; // the element count is below 1
 constexpr int CountBelowTwoErr = -20006; // the element count is below 2
 constexpr int NotPowerOfTwoErr = -20009; // the element count is not a power of two
+constexpr int UnknownWindowErr = -20101;     // the window number names no window
+constexpr int AverageLengthErr = -20102;     // the number of blocks to average is outside 2..256

@@ -1,0 +1,27 @@
+// Distortion figures of the strongest tone in a one-sided power spectrum: THD over the harmonics 2 to 9
+// that lie below the last bin, THD+N, SNR, SINAD and ENOB. Each tone's power is the sum of the bins of
+// its window lobe; the noise is what the remaining bins hold (DC's lobe left out), its density carried
+// under the tones' lobes.
+#pragma once
+
+#include "analysis_status.h"
+
+constexpr int HighestHarmonic = 9;
+
+struct DistortionFigures {
+    double fundamentalBin;  // the tone's position in bins, interpolated
+    int harmonics;          // harmonics counted (2 up to 9, those below the last bin)
+    double thdRatio;        // sqrt(harmonics' power / fundamental's power)
+    double thdPercent;
+    double thdDb;           // 20 log10 thdRatio
+    double thdPlusNRatio;   // sqrt((harmonics + noise) / fundamental)
+    double thdPlusNDb;
+    double snrDb;           // fundamental / noise, harmonics left out
+    double sinadDb;         // fundamental / (noise + harmonics)
+    double enob;            // (SINAD - 1.76) / 6.02
+};
+
+// `power` holds bins 0 .. bins-1 of the power spectrum of an n-sample block windowed by `window`.
+// Ratios of zero give -300 dB (and +300 dB for SNR and SINAD of a pure tone).
+// CountBelowOneErr when bins < 2 or n < 1, UnknownWindowErr for an unknown window.
+int MeasureDistortion(const double *power, int bins, int window, int n, DistortionFigures *figures);
