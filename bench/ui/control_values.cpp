@@ -106,3 +106,16 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
         return UIEBadArgument;
     }
 }
+
+int SetCtrlAttribute(int panel, int control, int attribute, const char *value)
+{
+    QWidget *widget = nullptr;
+    if (const int status = lookup(panel, control, widget))
+        return status;
+    if (attribute != ATTR_ACCESSIBLE_DESCRIPTION || !value)
+        return UIEBadArgument;
+    const QString description = QString::fromUtf8(value);
+    if (widget->accessibleDescription() != description)  // each change is announced to screen readers
+        widget->setAccessibleDescription(description);
+    return 0;
+}

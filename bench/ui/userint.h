@@ -14,6 +14,8 @@ constexpr int EVENT_TIMER_TICK = 15;
 // Control attributes.
 constexpr int ATTR_DIMMED = 500;
 constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
+// Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
+constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
 
 // Plot data types and colours.
 constexpr int VAL_DOUBLE = 4;
@@ -43,6 +45,8 @@ inline int SetCtrlVal(int panel, int control, int value) { return SetCtrlVal(pan
 // Text indicators (labels) show a text.
 int SetCtrlVal(int panel, int control, const char *text);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
+// Text attributes (ATTR_ACCESSIBLE_DESCRIPTION). Setting the text a control already has costs nothing.
+int SetCtrlAttribute(int panel, int control, int attribute, const char *value);
 
 int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yDataType, int plotStyle,
           int pointStyle, int lineStyle, int pointFrequency, int color);

@@ -5,6 +5,7 @@
 
 #include "ui/benchtimer.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -271,6 +272,30 @@ TEST_F(RuntimePanel, OperationsRefuseUnknownPanelsControlsAndKinds)
     EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, 12345, 1), UIEBadArgument);
     EXPECT_EQ(DisplayPanel(0), UIEInvalidPanel);
     EXPECT_EQ(HidePanel(-3), UIEInvalidPanel);
+}
+
+// What a screen reader reads as the control's description.
+QString accessibleDescription(int panel, int control)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(uitest::control(panel, control));
+    return accessible ? accessible->text(QAccessible::Description) : QString();
+}
+
+TEST_F(RuntimePanel, DescriptionAttributeTellsScreenReadersWhatAControlShows)
+{
+    EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), "");
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, "Channel 1: 1000.0 Hz"), 0);
+    EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), "Channel 1: 1000.0 Hz");
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, "Peak: 440 Hz, \u2212 3 dB"), 0);
+    EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), QString::fromUtf8("Peak: 440 Hz, \u2212 3 dB"));
+    EXPECT_TRUE(recordedEvents.empty());
+
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, nullptr), UIEBadArgument);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, 1), UIEBadArgument);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_DIMMED, "1"), UIEBadArgument);
+    EXPECT_EQ(SetCtrlAttribute(panel, 42, ATTR_ACCESSIBLE_DESCRIPTION, "x"), UIEInvalidControl);
+    EXPECT_EQ(SetCtrlAttribute(panel + 7, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, "x"), UIEInvalidPanel);
+    EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), QString::fromUtf8("Peak: 440 Hz, \u2212 3 dB"));
 }
 
 TEST_F(RuntimePanel, DimmedControlsTakeNoClicks)
