@@ -3,6 +3,7 @@
 #include "event_loops.h"
 
 #include "display_check.h"
+#include "platform_warnings.h"
 #include "userint.h"
 
 #include <QApplication>
@@ -62,6 +63,7 @@ int InitUIRunTimeEx(void *, char *argv[], void *)
     }
     keepArguments(args, display.platform);
     new QApplication(applicationArgc, applicationArgv.data());  // lives until the process ends
+    filterPlatformWarnings();
     QApplication::setQuitOnLastWindowClosed(false);  // only the quit command ends the program
     started = true;
     return 1;

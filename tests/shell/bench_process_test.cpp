@@ -1,5 +1,6 @@
 // The bench program as a process: with no display it exits with -1 after one line on stderr; it finds
-// its panels beside itself whatever the working folder; without its main panel it exits with -1.
+// its panels beside itself whatever the working folder; without its main panel it exits with -1; a
+// stderr whose reader has gone does not kill it; a headless run prints nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,13 +63,22 @@ protected:
         fs::remove_all(folder);
     }
 
+    enum class Stderr { toFile, toPipeWithoutReader };
+
     void start(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env,
-               const std::string &workingFolder)
+               const std::string &workingFolder, Stderr stderrTarget = Stderr::toFile)
     {
         child.stderrPath = folder + "/stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int pipeEnds[2] = {-1, -1};
+        if (stderrTarget == Stderr::toFile) {
+            posix_spawn_file_actions_addopen(&actions, 2, child.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        } else {
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+            close(pipeEnds[0]);  // no reader: every write gets EPIPE, and SIGPIPE unless ignored
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+        }
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
         std::vector<char *> argv{const_cast<char *>(program.c_str())};
@@ -81,6 +91,8 @@ protected:
         envp.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0)
+            close(pipeEnds[1]);
     }
 
     // The exit code, or -1000 if the program is still running after `seconds`.
@@ -137,6 +149,31 @@ TEST_F(BenchProcess, WithoutItsMainPanelExitsWithMinusOneNamingTheFile)
     const std::string text = stderrText();
     EXPECT_NE(text.find("general.uir"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+TEST_F(BenchProcess, WithItsStderrReaderGoneStillExitsWithMinusOne)
+{
+    start(BENCH_EXECUTABLE, {}, environmentWithout(displayVariables), folder, Stderr::toPipeWithoutReader);
+    EXPECT_EQ(waitForExit(30), 255);  // not 128 + SIGPIPE
+}
+
+TEST_F(BenchProcess, WithItsStderrReaderGoneKeepsRunning)
+{
+    // Without XDG_RUNTIME_DIR, Qt warns on stderr as it starts.
+    start(BENCH_EXECUTABLE, {"-platform", "offscreen"},
+          environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}, {"WAVORA_DEVICE=loopback"}),
+          folder, Stderr::toPipeWithoutReader);
+    EXPECT_EQ(waitForExit(1.5), -1000);  // still running its loop
+}
+
+TEST_F(BenchProcess, HeadlessRunPrintsNothing)
+{
+    start(BENCH_EXECUTABLE, {"-platform", "offscreen"},
+          environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "WAVORA_DEVICE"},
+                             {"XDG_RUNTIME_DIR=" + folder, "WAVORA_DEVICE=loopback"}),
+          folder);
+    EXPECT_EQ(waitForExit(1.5), -1000);
+    EXPECT_EQ(stderrText(), "");
 }
 
 }  // namespace
