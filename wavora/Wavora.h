@@ -9,6 +9,23 @@ extern "C" {
 
 #define WAVORA_API __attribute__((visibility("default")))
 
+/* The version of this header; wvVersion() gives that of the library loaded. A new minor version only adds
+ * functions; programs built against an older header keep working. */
+#define WAVORA_VERSION_MAJOR 1
+#define WAVORA_VERSION_MINOR 1
+#define WAVORA_VERSION_PATCH 0
+#define WAVORA_VERSION_STRING "1.1.0"
+#define WAVORA_VERSION (WAVORA_VERSION_MAJOR * 10000 + WAVORA_VERSION_MINOR * 100 + WAVORA_VERSION_PATCH)
+
+/* Bytes wiInfo and woInfo may write into their name buffer, terminator included. */
+#define WAVORA_INFO_NAME_SIZE 32
+/* Bytes of a device name and of a description as wiListDevices gives them, terminators included; a
+ * device name this long or longer is refused by wiSetDevice. */
+#define WAVORA_DEVICE_NAME_SIZE 256
+#define WAVORA_DEVICE_DESCRIPTION_SIZE 256
+/* Bytes enough for the text wiOpenError and woOpenError give. */
+#define WAVORA_ERROR_TEXT_SIZE 512
+
 /* Status codes: 0 is success, every failure one of these. */
 enum {
     WaveErrBadParam = -15000,
@@ -44,7 +61,17 @@ enum {
     WaveErrUnknown = -15999
 };
 
-/* Devices: open, close, reset and describe the default input and output devices. */
+/* The version of the library loaded (WAVORA_VERSION's form) and its text ("1.1.0"). */
+WAVORA_API int wvVersion(void);
+WAVORA_API const char *wvVersionText(void);
+/* The English text of a status code ("device in use"), for messages; "unknown status" for a code that is
+ * not Wavora's. The text is static: never released by the caller. */
+WAVORA_API const char *wvStatusText(int status);
+
+/* Devices: open, close, reset and describe the input and output devices. Each side opens the device
+ * chosen for it: the one given to wiSetDevice / woSetDevice; else the WAVORA_DEVICE environment variable
+ * ("loopback" or an ALSA PCM name), for both sides; else "default", the sound card, when the machine has
+ * one; else "loopback", the built-in loopback cable, whose input hears what its output plays. */
 WAVORA_API int wiOpen(int channels, int rate, int bits);
 WAVORA_API int woOpen(int channels, int rate, int bits);
 WAVORA_API int wiClose(void);
@@ -53,6 +80,36 @@ WAVORA_API int wiInitBlaster(void);
 WAVORA_API int woInitBlaster(void);
 WAVORA_API int wiInfo(char *name, short *driverVersion, int *formats, int *channels);
 WAVORA_API int woInfo(char *name, short *driverVersion, int *formats, int *channels, int *support);
+
+/* Chooses the device of a side by name (as wiListDevices gives it); NULL or "" goes back to the choice
+ * above. It takes effect at the side's next open: an open side keeps its device until closed. Returns
+ * WaveErrBadParam for a name of WAVORA_DEVICE_NAME_SIZE bytes or more; the name is not checked until the
+ * open. */
+WAVORA_API int wiSetDevice(const char *name);
+WAVORA_API int woSetDevice(const char *name);
+/* The name of the device the side's next open uses, in at most `size` bytes with the terminator
+ * (WAVORA_DEVICE_NAME_SIZE is enough). WaveErrBadParam for a null buffer or a size below 1. */
+WAVORA_API int wiGetDevice(char *name, int size);
+WAVORA_API int woGetDevice(char *name, int size);
+
+/* One device a side can use: the name wiSetDevice takes and a description to show. */
+typedef struct WavoraDevice {
+    char name[WAVORA_DEVICE_NAME_SIZE];
+    char description[WAVORA_DEVICE_DESCRIPTION_SIZE];
+} WavoraDevice;
+/* Lists the devices of a side: the loopback cable first ("loopback", "Loopback cable"), then the ALSA
+ * PCMs the system names for that side, "default" first. Writes up to `capacity` entries and the number of
+ * devices there are into *count (which may be more than capacity: call again with room for them all).
+ * Devices may be NULL when capacity is 0. WaveErrBadParam for a null count or a negative capacity. */
+WAVORA_API int wiListDevices(WavoraDevice *devices, int capacity, int *count);
+WAVORA_API int woListDevices(WavoraDevice *devices, int capacity, int *count);
+
+/* Why the side's last open failed, e.g. "hw:9,0: cannot open (No such file or directory)", or "" when it
+ * succeeded or no open was tried; in at most `size` bytes with the terminator (WAVORA_ERROR_TEXT_SIZE is
+ * enough). Opens for system sounds count as the output side's. WaveErrBadParam for a null buffer or a
+ * size below 1. */
+WAVORA_API int wiOpenError(char *text, int size);
+WAVORA_API int woOpenError(char *text, int size);
 
 /* Block recording and sample scaling. */
 WAVORA_API int wiStart(int frames, int *task);

@@ -1,8 +1,13 @@
-// Opening, closing, resetting and describing the default input and output devices. Both sides follow the
-// same steps on their own globals and platform calls, so each step is written once over a side's traits.
+// Opening, closing, resetting, describing, choosing and listing the input and output devices. Both sides
+// follow the same steps on their own globals and platform calls, so each step is written once over a
+// side's traits.
 #include "wavora_state.h"
+#include "platform/backend.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +119,10 @@ template <typename Side> int resetSide()
     return wavoraReleaseBlock(&Side::header(), &Side::headerPointer());
 }
 
+static_assert(sizeof(WAVEINCAPSA::szPname) == WAVORA_INFO_NAME_SIZE &&
+                  sizeof(WAVEOUTCAPSA::szPname) == WAVORA_INFO_NAME_SIZE,
+              "the header promises the name size of the capability records");
+
 // Writes the capability fields both sides share; null outputs are skipped.
 template <typename Caps> void describe(const Caps &caps, char *name, short *driverVersion, int *formats,
                                        int *channels)
@@ -157,3 +166,53 @@ int woInfo(char *name, short *driverVersion, int *formats, int *channels, int *s
     wavoraStore(support, int(caps.dwSupport));
     return 0;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Choosing and listing the device of each side.
+
+namespace {
+
+WaveDirection directionOf(bool input) { return input ? WaveDirection::In : WaveDirection::Out; }
+
+// Copies as much of `text` as fits in `size` bytes with the terminator.
+int copyText(const std::string &text, char *buffer, int size)
+{
+    if (buffer == nullptr || size < 1)
+        return WaveErrBadParam;
+    const std::size_t length = std::min(text.size(), std::size_t(size) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return 0;
+}
+
+int setDevice(bool input, const char *name)
+{
+    if (name != nullptr && strnlen(name, WAVORA_DEVICE_NAME_SIZE) >= WAVORA_DEVICE_NAME_SIZE)
+        return WaveErrBadParam;
+    waveDeviceChoose(directionOf(input), name);
+    return 0;
+}
+
+int listDevices(bool input, WavoraDevice *devices, int capacity, int *count)
+{
+    if (count == nullptr || capacity < 0 || (capacity > 0 && devices == nullptr))
+        return WaveErrBadParam;
+    const std::vector<WaveDeviceEntry> found = waveDeviceList(directionOf(input));
+    for (std::size_t i = 0; i < found.size() && i < std::size_t(capacity); ++i) {
+        copyText(found[i].name, devices[i].name, WAVORA_DEVICE_NAME_SIZE);
+        copyText(found[i].description, devices[i].description, WAVORA_DEVICE_DESCRIPTION_SIZE);
+    }
+    *count = int(found.size());
+    return 0;
+}
+
+}  // namespace
+
+int wiSetDevice(const char *name) { return setDevice(true, name); }
+int woSetDevice(const char *name) { return setDevice(false, name); }
+int wiGetDevice(char *name, int size) { return copyText(waveDeviceName(WaveDirection::In), name, size); }
+int woGetDevice(char *name, int size) { return copyText(waveDeviceName(WaveDirection::Out), name, size); }
+int wiListDevices(WavoraDevice *devices, int capacity, int *count) { return listDevices(true, devices, capacity, count); }
+int woListDevices(WavoraDevice *devices, int capacity, int *count) { return listDevices(false, devices, capacity, count); }
+int wiOpenError(char *text, int size) { return copyText(waveDeviceOpenError(WaveDirection::In), text, size); }
+int woOpenError(char *text, int size) { return copyText(waveDeviceOpenError(WaveDirection::Out), text, size); }

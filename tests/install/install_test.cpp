@@ -123,6 +123,47 @@ TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibra
     EXPECT_NE(run.out.find("output 0: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(", 2 channels"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("scale 0: -1.007874 0.000000 1.000000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("version 1 " WAVORA_VERSION_TEXT ", header " WAVORA_VERSION_TEXT), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("devices 0: 1, first loopback (Loopback cable)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("open no such sound device: bench_no_such_pcm: cannot open (No such file or directory)"),
+              std::string::npos)
+        << run.out;
+}
+
+// Static linking needs the libraries Wavora itself uses.
+TEST_F(InstalledTree, PkgConfigNamesWhatStaticLinkingNeeds)
+{
+    const Environment pkgConfig = {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()},
+                                   {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
+    const ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--static", "--libs", "wavora"}, pkgConfig, "/", 30);
+    ASSERT_EQ(flags.exitCode, 0) << flags.err;
+    for (const char *library : {"-lWavora", "-lasound", "-lstdc++", "-lm", "-pthread"})
+        EXPECT_NE(flags.out.find(library), std::string::npos) << library << " missing: " << flags.out;
+    const ProgramRun version = runProgram("/usr/bin/pkg-config", {"--modversion", "wavora"}, pkgConfig, "/", 30);
+    EXPECT_EQ(version.out, WAVORA_VERSION_TEXT "\n");
+}
+
+// Only Wavora's own C functions are exported, and the library carries no search path.
+TEST_F(InstalledTree, LibraryExportsItsOwnFunctionsOnlyAndHasNoRunpath)
+{
+    const ProgramRun symbols =
+        runProgram("/usr/bin/nm", {"-D", "--defined-only", (libdir / "libWavora.so").string()}, {}, "/", 30);
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.err;
+    std::istringstream lines(symbols.out);
+    int exported = 0;
+    for (std::string address, kind, name; lines >> address >> kind >> name;) {
+        const std::string prefix = name.substr(0, 2);
+        EXPECT_TRUE(prefix == "wi" || prefix == "wo" || prefix == "wf" || prefix == "mm" || prefix == "wv")
+            << name << " is exported";
+        ++exported;
+    }
+    EXPECT_GT(exported, 50);
+    EXPECT_NE(symbols.out.find(" T wvStatusText"), std::string::npos) << symbols.out;
+    EXPECT_NE(symbols.out.find(" T wiListDevices"), std::string::npos) << symbols.out;
+    const ProgramRun dynamic = runProgram("/usr/bin/readelf", {"-d", (libdir / "libWavora.so").string()}, {}, "/", 30);
+    EXPECT_EQ(dynamic.out.find("RUNPATH"), std::string::npos) << dynamic.out;
+    EXPECT_EQ(dynamic.out.find("RPATH"), std::string::npos) << dynamic.out;
 }
 
 TEST_F(InstalledTree, BenchStartedFromAnotherFolderFindsItsPanelsAndQuits)

@@ -50,10 +50,14 @@ protected:
 
     void useDevice(const char *pcmName)
     {
-        ASSERT_TRUE(gAlsaBackend.select(pcmName));
-        waveDeviceUseBackend(&gAlsaBackend);
+        waveDeviceChoose(WaveDirection::In, pcmName);
+        waveDeviceChoose(WaveDirection::Out, pcmName);
     }
-    void TearDown() override { waveDeviceUseBackend(nullptr); }
+    void TearDown() override
+    {
+        waveDeviceChoose(WaveDirection::In, nullptr);
+        waveDeviceChoose(WaveDirection::Out, nullptr);
+    }
 };
 
 TEST_F(AlsaFileTest, RecordsTheCaptureFileBytes)

@@ -51,9 +51,9 @@ void fillQueued(WaveStream *stream)
     }
 }
 
-bool scriptedSelect(const char *) { return true; }
+bool scriptedServes(const char *) { return true; }
 
-MMRESULT scriptedCaps(WaveDirection side, WaveDeviceCaps *caps)
+MMRESULT scriptedCaps(WaveDirection side, const char *, WaveDeviceCaps *caps)
 {
     if (MMRESULT result = record(side, Op::Caps)) return result;
     std::strcpy(caps->name, "Scripted device");
@@ -96,7 +96,7 @@ MMRESULT scriptedSetVolume(WaveStream *stream, DWORD word) { return recordWord(s
 MMRESULT scriptedGetVolume(WaveStream *stream) { return record(stream, Op::GetVolume); }
 
 const WaveBackend kScriptedBackend = {
-    "scripted",          scriptedSelect,    scriptedCaps,      scriptedOpen,       scriptedClose,
+    "scripted",          scriptedServes,    scriptedCaps,      nullptr,            scriptedOpen,       scriptedClose,
     scriptedPrepare,     scriptedUnprepare, scriptedQueued,    scriptedStart,      scriptedStop,
     scriptedReset,       scriptedGetPosition, scriptedSetPitch, scriptedSetRate,   scriptedSetVolume,
     scriptedGetVolume,

@@ -15,7 +15,16 @@
 
 #include "waveaudio.h"
 
+#include <string>
+#include <vector>
+
 enum class WaveDirection { In, Out };
+
+// One device a backend offers: the name that chooses it and a line a person reads.
+struct WaveDeviceEntry {
+    std::string name;
+    std::string description;
+};
 
 // What a backend reports for the capability records.
 struct WaveDeviceCaps {
@@ -30,11 +39,13 @@ struct WaveStream;  // one open device, as the common layer keeps it
 
 struct WaveBackend {
     const char *name;
-    // Takes the device named by WAVORA_DEVICE (null when unset: the machine's default device) if this
-    // backend serves it; the backend keeps the name for its later opens.
-    bool (*select)(const char *deviceName);
-    MMRESULT (*getCaps)(WaveDirection direction, WaveDeviceCaps *caps);
-    // Opens the device for the stream's direction and format; may keep state with waveStreamSetBackendData.
+    // True when this backend serves the named device.
+    bool (*serves)(const char *deviceName);
+    MMRESULT (*getCaps)(WaveDirection direction, const char *deviceName, WaveDeviceCaps *caps);
+    // Appends the devices of a direction this backend can reach, in the order a person should see them.
+    void (*list)(WaveDirection direction, std::vector<WaveDeviceEntry> &devices);
+    // Opens the device waveStreamDeviceName names, for the stream's direction and format; may keep state
+    // with waveStreamSetBackendData. A refusal may say why with waveStreamSetOpenError.
     MMRESULT (*open)(WaveStream *stream);
     MMRESULT (*close)(WaveStream *stream);  // called once the queue is empty; a refusal keeps it open
 
@@ -54,9 +65,24 @@ struct WaveBackend {
     MMRESULT (*getVolume)(WaveStream *stream);
 };
 
-// The backend the wave devices use: chosen once per process from WAVORA_DEVICE ("loopback" or an ALSA PCM
-// name); unset, the sound card when the machine has one, else the loopback cable.
-const WaveBackend *waveDeviceBackend();
+// The device name "loopback" chooses the loopback cable; every other name is an ALSA PCM.
+constexpr const char *kLoopbackDeviceName = "loopback";
+
+// The device a direction's next open uses: the one chosen with waveDeviceChoose, else WAVORA_DEVICE,
+// else "default" (the sound card) when the machine has one, else the loopback cable. The variable and
+// the machine are read once per process.
+std::string waveDeviceName(WaveDirection direction);
+// Chooses the device of a direction's later opens and capability queries; null or "" goes back to the
+// choice above. Devices already open keep theirs.
+void waveDeviceChoose(WaveDirection direction, const char *deviceName);
+// The backend serving a direction's device.
+const WaveBackend *waveDeviceBackend(WaveDirection direction);
+// Every device of a direction: the loopback cable, then those of the other backends.
+std::vector<WaveDeviceEntry> waveDeviceList(WaveDirection direction);
+
+// Why the last open of a direction failed ("hw:9,0: cannot open (No such file or directory)"), or ""
+// when it succeeded or none was made.
+std::string waveDeviceOpenError(WaveDirection direction);
 
 // Makes every later open, capability query and sound use `backend` (tests only; null restores the
 // choice above). Devices already open keep the backend they were opened on.
@@ -67,6 +93,11 @@ void waveDeviceUseBackend(const WaveBackend *backend);
 
 WaveDirection waveStreamDirection(const WaveStream *stream);
 const WAVEFORMATEX &waveStreamFormat(const WaveStream *stream);
+// The device the stream opens or opened.
+const char *waveStreamDeviceName(const WaveStream *stream);
+// Called by `open` before a refusal: what went wrong, after the device's name ("cannot open (No such
+// file or directory)").
+void waveStreamSetOpenError(WaveStream *stream, const std::string &reason);
 void waveStreamSetBackendData(WaveStream *stream, void *data);
 void *waveStreamBackendData(const WaveStream *stream);
 

@@ -1,4 +1,5 @@
-// The table of backends and the choice of the one the wave devices use.
+// The table of backends, the device each direction uses, the device lists and the last open failure of
+// each direction.
 #include "backend.h"
 #include "alsa/alsa.h"
 #include "loopback/loopback.h"
@@ -8,27 +9,77 @@
 #include <mutex>
 
 namespace {
-// In order of preference when WAVORA_DEVICE is unset: the sound card, then the loopback cable.
-const WaveBackend *const kBackends[] = {&gAlsaBackend, &gLoopbackBackend};
+// The loopback cable first: it serves one name only, and is listed first because it is always there.
+const WaveBackend *const kBackends[] = {&gLoopbackBackend, &gAlsaBackend};
 
 std::atomic<const WaveBackend *> gOverride{nullptr};
 
-const WaveBackend *chooseBackend()
+std::mutex gChoiceMutex;  // guards the two tables below
+std::string gChosen[2];
+std::string gOpenError[2];
+
+int index(WaveDirection direction) { return direction == WaveDirection::In ? 0 : 1; }
+
+// WAVORA_DEVICE when set; else the sound card's "default" when the machine has a card; else the cable.
+const std::string &startingDevice()
 {
-    const char *setting = std::getenv("WAVORA_DEVICE");
-    if (setting && !*setting) setting = nullptr;
+    static const std::string name = [] {
+        const char *setting = std::getenv("WAVORA_DEVICE");
+        if (setting && *setting) return std::string(setting);
+        return std::string(alsaMachineHasCard() ? "default" : kLoopbackDeviceName);
+    }();
+    return name;
+}
+
+const WaveBackend *backendServing(const std::string &name)
+{
     for (const WaveBackend *backend : kBackends) {
-        if (backend->select(setting)) return backend;
+        if (backend->serves(name.c_str())) return backend;
     }
     return &gLoopbackBackend;
 }
 }  // namespace
 
-const WaveBackend *waveDeviceBackend()
+std::string waveDeviceName(WaveDirection direction)
+{
+    {
+        std::lock_guard<std::mutex> lock(gChoiceMutex);
+        if (!gChosen[index(direction)].empty()) return gChosen[index(direction)];
+    }
+    return startingDevice();
+}
+
+void waveDeviceChoose(WaveDirection direction, const char *deviceName)
+{
+    std::lock_guard<std::mutex> lock(gChoiceMutex);
+    gChosen[index(direction)] = deviceName ? deviceName : "";
+}
+
+const WaveBackend *waveDeviceBackend(WaveDirection direction)
 {
     if (const WaveBackend *chosen = gOverride.load()) return chosen;
-    static const WaveBackend *const chosen = chooseBackend();
-    return chosen;
+    return backendServing(waveDeviceName(direction));
+}
+
+std::vector<WaveDeviceEntry> waveDeviceList(WaveDirection direction)
+{
+    std::vector<WaveDeviceEntry> devices;
+    for (const WaveBackend *backend : kBackends) {
+        if (backend->list) backend->list(direction, devices);
+    }
+    return devices;
+}
+
+std::string waveDeviceOpenError(WaveDirection direction)
+{
+    std::lock_guard<std::mutex> lock(gChoiceMutex);
+    return gOpenError[index(direction)];
+}
+
+void waveDeviceRecordOpen(WaveDirection direction, const std::string &error)
+{
+    std::lock_guard<std::mutex> lock(gChoiceMutex);
+    gOpenError[index(direction)] = error;
 }
 
 void waveDeviceUseBackend(const WaveBackend *backend) { gOverride.store(backend); }

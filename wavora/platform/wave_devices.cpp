@@ -34,6 +34,18 @@ MMRESULT callHook(MMRESULT (*hook)(WaveStream *), WaveStream *stream)
     return hook ? hook(stream) : MMSYSERR_NOERROR;
 }
 
+// A refusal in words, for a backend that gave no reason of its own.
+std::string openFailureText(MMRESULT result)
+{
+    switch (result) {
+    case WAVERR_BADFORMAT: return "format not supported";
+    case MMSYSERR_BADDEVICEID: return "no such device";
+    case MMSYSERR_ALLOCATED: return "device busy";
+    case MMSYSERR_NOMEM: return "out of memory";
+    default: return "no driver";
+    }
+}
+
 MMRESULT openStream(WaveStream *stream, UINT deviceId, const WAVEFORMATEX *format, DWORD openFlags)
 {
     if (!format) return MMSYSERR_INVALPARAM;
@@ -42,9 +54,16 @@ MMRESULT openStream(WaveStream *stream, UINT deviceId, const WAVEFORMATEX *forma
     if (!isSupportedPcm(format)) return WAVERR_BADFORMAT;
     stream->format = *format;
     stream->format.cbSize = 0;
-    stream->backend = waveDeviceBackend();
+    stream->deviceName = waveDeviceName(stream->direction);
+    stream->backend = waveDeviceBackend(stream->direction);
     MMRESULT result = stream->backend->open(stream);
-    if (result != MMSYSERR_NOERROR) return result;
+    if (result != MMSYSERR_NOERROR) {
+        const std::string reason = stream->openError.empty() ? "cannot open (" + openFailureText(result) + ")"
+                                                             : stream->openError;
+        waveDeviceRecordOpen(stream->direction, stream->deviceName + ": " + reason);
+        return result;
+    }
+    waveDeviceRecordOpen(stream->direction, "");
     std::lock_guard<std::mutex> lock(gLiveMutex);
     gLiveStreams.insert(stream);
     return MMSYSERR_NOERROR;
@@ -139,7 +158,8 @@ template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId
     if (!caps) return MMSYSERR_INVALPARAM;
     if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
     WaveDeviceCaps device{};
-    if (MMRESULT result = waveDeviceBackend()->getCaps(direction, &device)) return result;
+    const std::string name = waveDeviceName(direction);
+    if (MMRESULT result = waveDeviceBackend(direction)->getCaps(direction, name.c_str(), &device)) return result;
     Caps filled{};
     device.name[sizeof device.name - 1] = '\0';
     std::memcpy(filled.szPname, device.name, sizeof filled.szPname);

@@ -83,6 +83,8 @@ void waveMarkDone(WAVEHDR *header)
 
 WaveDirection waveStreamDirection(const WaveStream *stream) { return stream->direction; }
 const WAVEFORMATEX &waveStreamFormat(const WaveStream *stream) { return stream->format; }
+const char *waveStreamDeviceName(const WaveStream *stream) { return stream->deviceName.c_str(); }
+void waveStreamSetOpenError(WaveStream *stream, const std::string &reason) { stream->openError = reason; }
 void waveStreamSetBackendData(WaveStream *stream, void *data) { stream->backendData = data; }
 void *waveStreamBackendData(const WaveStream *stream) { return stream->backendData; }
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <utility>
 
 struct QueuedBlock {
@@ -21,6 +22,8 @@ struct WaveStream {
     WaveDirection direction;
     WAVEFORMATEX format;
     const WaveBackend *backend;
+    std::string deviceName;
+    std::string openError;  // set by a backend refusing the open
     void *backendData = nullptr;
 
     std::mutex mutex;  // guards everything below
@@ -52,3 +55,6 @@ void waveStreamHandBackAll(WaveStream &stream);
 
 // Sets WHDR_DONE and clears WHDR_INQUEUE with release order, after the block's bytes and count are final.
 void waveMarkDone(WAVEHDR *header);
+
+// Keeps the outcome of a direction's open for waveDeviceOpenError: "" after a success.
+void waveDeviceRecordOpen(WaveDirection direction, const std::string &error);

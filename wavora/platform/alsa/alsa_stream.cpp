@@ -200,6 +200,7 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
                              SND_PCM_NONBLOCK);
     if (error < 0) {
         reportOnce(std::string("wavora: cannot open sound device \"") + pcmName + "\": " + snd_strerror(error));
+        waveStreamSetOpenError(stream, std::string("cannot open (") + snd_strerror(error) + ")");
         alsa.pcm = nullptr;
         return resultOfOpenError(error);
     }
@@ -207,6 +208,9 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
         reportOnce(std::string("wavora: sound device \"") + pcmName + "\" cannot " + (output ? "play " : "record ") +
                    std::to_string(format.nSamplesPerSec) + " frames/s, " + std::to_string(format.nChannels) +
                    " channels, " + std::to_string(format.wBitsPerSample) + " bits: " + snd_strerror(error));
+        waveStreamSetOpenError(stream, std::string("cannot ") + (output ? "play " : "record ") +
+                                           std::to_string(format.wBitsPerSample) + "-bit sound (" +
+                                           snd_strerror(error) + ")");
         snd_pcm_close(alsa.pcm);
         alsa.pcm = nullptr;
         return error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;

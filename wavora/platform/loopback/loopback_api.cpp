@@ -5,9 +5,14 @@
 #include <cstring>
 
 namespace {
-bool selectLoopback(const char *deviceName) { return !deviceName || std::strcmp(deviceName, "loopback") == 0; }
+bool servesLoopback(const char *deviceName) { return std::strcmp(deviceName, kLoopbackDeviceName) == 0; }
 
-MMRESULT loopbackCaps(WaveDirection, WaveDeviceCaps *caps)
+void listLoopback(WaveDirection, std::vector<WaveDeviceEntry> &devices)
+{
+    devices.push_back({kLoopbackDeviceName, "Loopback cable"});
+}
+
+MMRESULT loopbackCaps(WaveDirection, const char *, WaveDeviceCaps *caps)
 {
     std::strcpy(caps->name, "Loopback cable");
     caps->driverVersion = 0x0100;
@@ -32,8 +37,7 @@ MMRESULT loopbackClose(WaveStream *stream)
 }  // namespace
 
 const WaveBackend gLoopbackBackend = {
-    "loopback", selectLoopback, loopbackCaps, loopbackOpen, loopbackClose,
+    "loopback", servesLoopback, loopbackCaps, listLoopback, loopbackOpen, loopbackClose,
+    nullptr,    nullptr,        nullptr,      nullptr,      nullptr,      nullptr,
     nullptr,    nullptr,        nullptr,      nullptr,      nullptr,
-    nullptr,    nullptr,        nullptr,      nullptr,      nullptr,
-    nullptr,
 };
