@@ -62,11 +62,14 @@ void dimLaunchers(const std::vector<int> &launchers)
         SetCtrlAttribute(bench, launcher, ATTR_DIMMED, 1);
 }
 
-// A hidden panel is only shown again; otherwise its file is loaded and a nested event loop runs
-// until the quit command.
+// A loaded panel is only shown again, with the settings it had; otherwise its file is loaded and a
+// nested event loop runs until the quit command. The handle decides, not the hidden flag alone: a
+// sibling's re-show clears the flags of generation panels that are still loaded and hidden, and
+// loading those again would show the file's defaults while the committed values drive the output,
+// and add a panel and an event loop at every alternation.
 int launch(const Instrument &instrument)
 {
-    if (*instrument.hiddenFlag) {
+    if (*instrument.hiddenFlag || *instrument.handle > 0) {
         DisplayPanel(*instrument.handle);
         for (int *flag : instrument.flagsClearedAtReshow)
             *flag = 0;

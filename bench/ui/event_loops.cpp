@@ -44,6 +44,7 @@ void keepArguments(const std::vector<std::string> &arguments, const std::string 
 
 bool runtimeStarted() { return started; }
 bool quitRequested() { return quitting; }
+int runningEventLoops() { return static_cast<int>(runningLoops.size()); }
 
 int InitUIRunTimeEx(void *, char *argv[], void *)
 {

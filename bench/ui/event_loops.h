@@ -6,3 +6,5 @@
 bool runtimeStarted();
 // True from a QuitUserInterface call until the next InitUIRunTimeEx: nothing more is dispatched.
 bool quitRequested();
+// The number of event loops running now (the main loop and the nested ones).
+int runningEventLoops();

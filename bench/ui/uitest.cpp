@@ -1,6 +1,7 @@
 // Test support (see uitest.h).
 #include "uitest.h"
 
+#include "event_loops.h"
 #include "panel_files.h"
 #include "panel_registry.h"
 
@@ -31,6 +32,11 @@ std::vector<BenchGraph::DrawnPlot> graphPlots(int panel, int control)
 {
     BenchGraph *found = graph(panel, control);
     return found ? found->drawnPlots() : std::vector<BenchGraph::DrawnPlot>{};
+}
+
+int runningLoops()
+{
+    return runningEventLoops();
 }
 
 void discardPanels()

@@ -23,6 +23,9 @@ BenchGraph *graph(int panel, int control);
 // The plots a graph draws now: points as drawn and colour.
 std::vector<BenchGraph::DrawnPlot> graphPlots(int panel, int control);
 
+// The number of RunUserInterface loops running now.
+int runningLoops();
+
 // Discards every loaded panel, so a test starts from nothing loaded (InitUIRunTimeEx clears a quit).
 void discardPanels();
 

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the panel alternation run: the function generator opened and closed, then the AM, FM/PM
+# or MIA panel in turn, COUNT times (default 100) after a few warm-up rounds, headless on the loopback
+# cable; prints running event loops, loaded panels and resident memory before and after.
+# BUILD_DIR chooses the build folder (default build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target panel_alternations -j4 >/dev/null
+QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/shell/panel_alternations" "${1:-100}"
