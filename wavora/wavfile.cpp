@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -14,6 +15,7 @@ constexpr FOURCC kFmtChunk = mmioFOURCC('f', 'm', 't', ' ');
 constexpr FOURCC kDataChunk = mmioFOURCC('d', 'a', 't', 'a');
 constexpr DWORD kFmtBytes = 16;  // the PCM format chunk: the record without its extra-size field
 constexpr LONG kLargestTransfer = 1 << 30;
+constexpr int kHighestSaveRate = 384000;
 
 // Reads or writes count bytes in pieces an mmio call can take; true when all of them were moved.
 bool readAll(HMMIO file, unsigned char *bytes, std::uint64_t count)
@@ -40,11 +42,19 @@ bool writeAll(HMMIO file, const unsigned char *bytes, std::uint64_t count)
     return true;
 }
 
-// Closes the file on a failure path, whose own status is what the caller reports.
+// Drops the file on a failure path, whose own status is what the caller reports; an earlier file of the
+// same name stays as it was.
 int closeAfterFailure(HMMIO file, int status)
 {
-    mmioClose(file, 0);
+    mmioClose(file, MMIO_DISCARDNEW);
     return status;
+}
+
+// The formats a saved file can describe so that readers accept it.
+bool validSaveFormat(int channels, int rate, int bits)
+{
+    return (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && rate >= 1 &&
+           rate <= kHighestSaveRate;
 }
 
 int saveOpened(HMMIO file, int channels, int rate, int bits, const unsigned char *data, DWORD bytes)
@@ -125,6 +135,10 @@ int loadOpened(HMMIO file, std::uint64_t fileLength, int *channels, int *rate, i
     // A size the file cannot hold is a truncated file: refused before the block is resized to it.
     if (samples.dwDataOffset > fileLength || samples.cksize > fileLength - samples.dwDataOffset)
         return WaveErrFileRead;
+    // Frame counts are ints: more frames than one holds are refused before the block is sized for them.
+    std::uint64_t frameCount = std::uint64_t(samples.cksize) / record.nBlockAlign;
+    if (frameCount > std::uint64_t(INT_MAX))
+        return WaveErrFileRead;
     int status = wavoraResizeBlock(samples.cksize, &ghWaveOutRawData, &glpRawDataOutBuffer);
     if (status != 0)
         return status;
@@ -134,7 +148,7 @@ int loadOpened(HMMIO file, std::uint64_t fileLength, int *channels, int *rate, i
     gdwBytesToPlay = samples.cksize;
     gWaveOutFmtEx = record;
     if (frames)
-        *frames = int(samples.cksize / record.nBlockAlign);
+        *frames = int(frameCount);
     return 0;
 }
 
@@ -148,6 +162,8 @@ int wfSaveBuffer(const char *fileName, int channels, int rate, int bits)
         return WaveErrInputClosed;
     if (gdwBytesRecorded == 0)
         return WaveErrNothingRecorded;
+    if (!validSaveFormat(channels, rate, bits))
+        return WaveErrBadParam;
     if (fileName == nullptr)
         return WaveErrFileCreate;
     HMMIO file = mmioOpenA(fileName, nullptr, MMIO_CREATE | MMIO_WRITE);
@@ -157,6 +173,7 @@ int wfSaveBuffer(const char *fileName, int channels, int rate, int bits)
     int status = saveOpened(file, channels, rate, bits, glpRawDataInBuffer, bytes);
     if (status != 0)
         return closeAfterFailure(file, status);
+    // The close puts the whole new file in the target's place.
     return mmioClose(file, 0) == MMSYSERR_NOERROR ? 0 : WaveErrFileClose;
 }
 

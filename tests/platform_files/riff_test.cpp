@@ -179,14 +179,31 @@ TEST_P(RiffWrite, WaveFileHasTheExactLayoutWithPadAfterOddData)
 
 INSTANTIATE_TEST_SUITE_P(DataSizes, RiffWrite, ::testing::Values(0, 1, 4096, 8001));
 
-TEST_F(RiffFiles, CreatingTruncatesAnExistingFile)
+TEST_F(RiffFiles, CreatingReplacesAnExistingFileOnlyWhenClosed)
 {
     const std::string name = writeRaw("old.wav", Bytes(5000, 0xEE));
     HMMIO file = mmioOpenA(name.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
     ASSERT_NE(file, nullptr);
     writeWave(file, pcmFormat(1, 8000, 8), samples(10));
+    EXPECT_EQ(readRaw(name), Bytes(5000, 0xEE)) << "the old file stays until the close";
     ASSERT_EQ(mmioClose(file, 0), MMSYSERR_NOERROR);
     EXPECT_EQ(readRaw(name).size(), 54u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1) << "no temporary is left";
+}
+
+TEST_F(RiffFiles, ACreatedFileClosedAsDiscardedLeavesTheOldOneAndNoTemporary)
+{
+    const std::string name = writeRaw("kept.wav", Bytes(300, 0x11));
+    HMMIO file = mmioOpenA(name.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(file, nullptr);
+    writeWave(file, pcmFormat(1, 8000, 8), samples(10));
+    ASSERT_EQ(mmioClose(file, MMIO_DISCARDNEW), MMSYSERR_NOERROR);
+    EXPECT_EQ(readRaw(name), Bytes(300, 0x11));
+    file = mmioOpenA(path("never.wav").c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(mmioClose(file, MMIO_DISCARDNEW), MMSYSERR_NOERROR);
+    EXPECT_FALSE(std::filesystem::exists(path("never.wav")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1);
 }
 
 // Reads a WAV file the way the library loads one: RIFF "WAVE", then "fmt ", then "data" inside it.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -398,6 +399,30 @@ TEST_F(WavFileTest, FloatFileLeavesTheOutputsUntouchedAndTheNextLoadWorks)
     EXPECT_EQ(frames, 14);
     EXPECT_EQ(wfLoadBuffer(good.c_str(), &channels, &rate, &bits, &frames), 0);
     EXPECT_EQ(frames, 4);
+}
+
+TEST_F(WavFileTest, DataOfMoreFramesThanAnIntHoldsIsRefusedBeforeAnythingIsAllocated)
+{
+    ASSERT_EQ(woOpen(2, 44100, 8), 0);
+    const WAVEFORMATEX formatBefore = gWaveOutFmtEx;
+    const std::size_t rawBefore = GlobalSize(ghWaveOutRawData);
+    // 8-bit mono, so 2^31 + 16 bytes are 2^31 + 16 frames; the file really is that long, but sparse, so it
+    // takes no room on disk.
+    const std::uint32_t dataBytes = 0x80000010u;
+    std::vector<unsigned char> header = RiffBuilder().fmt(1, 1, 8000, 1, 8).data(dataBytes, 0).riff();
+    const std::uint32_t riffSize = std::uint32_t(header.size()) - 8 + dataBytes;
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = (unsigned char)(riffSize >> (8 * i));
+    const std::string path = tempPath("huge.wav");
+    writeFile(path, header);
+    ASSERT_EQ(truncate(path.c_str(), off_t(header.size()) + off_t(dataBytes)), 0);
+
+    int channels = 0, rate = 0, bits = 0, frames = -7;
+    EXPECT_EQ(wfLoadBuffer(path.c_str(), &channels, &rate, &bits, &frames), WaveErrFileRead);
+    EXPECT_EQ(frames, -7);
+    EXPECT_EQ(GlobalSize(ghWaveOutRawData), rawBefore) << "nothing is allocated for the data";
+    EXPECT_EQ(std::memcmp(&gWaveOutFmtEx, &formatBefore, sizeof formatBefore), 0);
+    EXPECT_EQ(gdwBytesToPlay, 0u);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // RIFF file access over ordinary files: open, create and find chunks, read and write their bytes.
 // Files are untrusted: every declared size is only a number to compare and add in 64 bits; reads and
-// searches end at the end of the file, and nothing is allocated from a size a file declares.
+// searches end at the end of the file, and nothing is allocated from a size a file declares. A created
+// file replaces its target only once it is whole, so no failure or kill leaves a half-written target.
 #include "platform/waveaudio.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <new>
+#include <stdlib.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +20,11 @@ struct MmioFile {
     bool readable;
     bool writable;
     std::uint64_t position;  // where the next read, write or chunk search starts
+    // A created file: the temporary written, the file it replaces on close, and the mode it then gets.
+    // Both names are empty for a file opened as it stands.
+    std::string temporary;
+    std::string target;
+    mode_t targetMode;
 };
 
 namespace {
@@ -74,6 +84,94 @@ bool writeAt(const MmioFile *file, std::uint64_t offset, const void *bytes, std:
     return true;
 }
 
+std::string folderOf(const std::string &path)
+{
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a name finally stands for, following symbolic links also to a file that does not exist yet: a
+// save through a link replaces the file it points to, and the link stays a link. False for a loop.
+bool followLinks(std::string path, std::string *resolved)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            *resolved = path;
+            return true;
+        }
+        char link[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || std::size_t(length) == sizeof link)
+            return false;
+        std::string next(link, std::size_t(length));
+        path = next[0] == '/' ? next : folderOf(path) + "/" + next;
+    }
+    return false;
+}
+
+// The mode a newly created file gets: 0666 less the umask. The umask is read from /proc, because setting it
+// to learn it would race with other threads creating files.
+mode_t newFileMode()
+{
+    unsigned mask = 022;
+    if (std::FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return mode_t(0666 & ~mask);
+}
+
+// Opens a temporary file beside the target for a new version of it. Only a regular file the caller may
+// write is replaced; a folder, a FIFO or a read-only file is refused as an in-place open would refuse it.
+HMMIO createReplacement(const char *fileName, bool readable)
+{
+    std::string target;
+    if (!followLinks(fileName, &target))
+        return nullptr;
+    mode_t mode = newFileMode();
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return nullptr;
+        mode = existing.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return nullptr;
+    }
+    std::string temporary = target + ".XXXXXX";
+    int descriptor = mkostemp(&temporary[0], O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    auto *file = new (std::nothrow) MmioFile{descriptor, readable, true, 0, temporary, target, mode};
+    if (file == nullptr) {
+        close(descriptor);
+        unlink(temporary.c_str());
+    }
+    return file;
+}
+
+// Puts a created file in its target's place: its bytes and mode on disk first, then one rename, so the
+// target is at every moment the old file or the whole new one; then the folder's new entry on disk.
+MMRESULT replaceTarget(const MmioFile *file)
+{
+    bool written = fchmod(file->descriptor, file->targetMode) == 0 && fsync(file->descriptor) == 0;
+    written = close(file->descriptor) == 0 && written;
+    if (!written || rename(file->temporary.c_str(), file->target.c_str()) != 0) {
+        unlink(file->temporary.c_str());
+        return MMIOERR_CANNOTWRITE;
+    }
+    int folder = open(folderOf(file->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = folder >= 0 && fsync(folder) == 0;
+    if (folder >= 0)
+        close(folder);
+    return synced ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+}
+
 bool isListChunk(FOURCC id) { return id == riffId || id == listId; }
 
 // The offset just past a chunk's data and its pad byte (data of odd size is followed by one).
@@ -93,14 +191,11 @@ HMMIO mmioOpenA(const char *fileName, MMIOINFO *, DWORD openFlags)
         mode = O_RDWR;
     else if (access != MMIO_READ)
         return nullptr;
-    if ((openFlags & MMIO_CREATE) != 0) {
-        if (mode == O_RDONLY)
-            return nullptr;
-        mode |= O_CREAT | O_TRUNC;
-    }
+    if ((openFlags & MMIO_CREATE) != 0)
+        return mode == O_RDONLY ? nullptr : createReplacement(fileName, mode == O_RDWR);
     // Non-blocking so that a FIFO in the file's place does not hang the open; it is refused below, and on a
     // regular file the flag changes nothing. MMIO_ALLOCBUF needs nothing here: every read goes to the file.
-    int descriptor = open(fileName, mode | O_CLOEXEC | O_NONBLOCK, 0666);
+    int descriptor = open(fileName, mode | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return nullptr;
     struct stat status;
@@ -108,19 +203,27 @@ HMMIO mmioOpenA(const char *fileName, MMIOINFO *, DWORD openFlags)
         close(descriptor);
         return nullptr;
     }
-    auto *file = new (std::nothrow) MmioFile{descriptor, mode != O_WRONLY, mode != O_RDONLY, 0};
+    auto *file = new (std::nothrow) MmioFile{descriptor, mode != O_WRONLY, mode != O_RDONLY, 0, {}, {}, 0};
     if (file == nullptr)
         close(descriptor);
     return file;
 }
 
-MMRESULT mmioClose(HMMIO file, UINT)
+MMRESULT mmioClose(HMMIO file, UINT flags)
 {
     if (file == nullptr)
         return MMSYSERR_INVALHANDLE;
-    const int closed = close(file->descriptor);
+    MMRESULT result = MMSYSERR_NOERROR;
+    if (file->temporary.empty()) {
+        result = close(file->descriptor) == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+    } else if ((flags & MMIO_DISCARDNEW) != 0) {
+        close(file->descriptor);
+        unlink(file->temporary.c_str());
+    } else {
+        result = replaceTarget(file);
+    }
     delete file;
-    return closed == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+    return result;
 }
 
 LONG mmioRead(HMMIO file, char *bytes, LONG count)

@@ -199,6 +199,7 @@ constexpr UINT MMIO_FINDLIST = 0x0040;
 constexpr UINT MMIO_CREATERIFF = 0x0020;
 constexpr UINT MMIO_CREATELIST = 0x0040;
 constexpr DWORD MMIO_DIRTY = 0x10000000;  // set by mmioCreateChunk: the size is written on ascent
+constexpr UINT MMIO_DISCARDNEW = 0x0100;   // mmioClose: a created file is dropped, its target left as it was
 
 // mmio results (MMRESULT) besides 0.
 constexpr MMRESULT MMIOERR_CANNOTOPEN = 259;
@@ -212,6 +213,9 @@ constexpr FOURCC mmioFOURCC(char a, char b, char c, char d)
     return DWORD(BYTE(a)) | (DWORD(BYTE(b)) << 8) | (DWORD(BYTE(c)) << 16) | (DWORD(BYTE(d)) << 24);
 }
 
+// MMIO_CREATE writes a temporary file beside the target (symbolic links followed to the file they name);
+// mmioClose puts it in the target's place whole, keeping the old file's permissions, or with
+// MMIO_DISCARDNEW removes it. Until then, and whenever the close fails, the target stays as it was.
 HMMIO mmioOpenA(const char *fileName, MMIOINFO *info, DWORD openFlags);  // null on failure
 MMRESULT mmioCreateChunk(HMMIO file, MMCKINFO *chunk, UINT flags);
 MMRESULT mmioDescend(HMMIO file, MMCKINFO *chunk, const MMCKINFO *parent, UINT flags);
