@@ -51,9 +51,13 @@ Widget *ControlWidget(int panel, int control)
     return widget;
 }
 
-// Types a value into a numeric control and presses Enter, as a user commits it.
+// Types a value into a numeric control and presses Enter, as a user commits it. The control first holds
+// the value itself: a commit of unedited text keeps the exact value the text stands for, so typing 107.67
+// over 107.666 (also shown as "107.67") would keep 107.666, and a test would depend on what the test
+// before it left in the field.
 inline void TypeAndCommit(int panel, int control, double value)
 {
+    SetCtrlVal(panel, control, value);
     uitest::typeAndEnter(panel, control, QString::number(value, 'g', 15));
 }
 
