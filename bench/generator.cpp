@@ -2,6 +2,7 @@
 // card's stereo output, and the pieces of the generation cycle the AM and FM/PM generators reuse.
 #include "generator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Wavora.h"
@@ -37,14 +38,18 @@ int ascEcran2 = 0;
 
 int CuantificaFrecventa(double *frecventa)
 {
-    const int perioade = static_cast<int>(std::ceil(NumarEsantioaneGenerare * *frecventa / RataEsantionareGenerare));
+    const int perioade = std::min(
+        static_cast<int>(std::ceil(NumarEsantioaneGenerare * *frecventa / RataEsantionareGenerare)),
+        PerioadeMaximeGenerare);
     *frecventa = RataEsantionareGenerare * perioade / NumarEsantioaneGenerare;
     return perioade;
 }
 
 int CuantificaPurtatoare(double *purtatoare, double modulatoare, int perioadeModulatoare)
 {
-    const int perioade = static_cast<int>(std::ceil(*purtatoare / modulatoare) * perioadeModulatoare);
+    int perioade = static_cast<int>(std::ceil(*purtatoare / modulatoare) * perioadeModulatoare);
+    if (perioade > PerioadeMaximeGenerare)
+        perioade = PerioadeMaximeGenerare / perioadeModulatoare * perioadeModulatoare;
     *purtatoare = RataEsantionareGenerare * perioade / NumarEsantioaneGenerare;
     return perioade;
 }

@@ -30,6 +30,8 @@ constexpr int SEMNAL_ZGOMOT = 3;
 // Every generation buffer: 2048 samples at 44100 samples per second.
 constexpr int NumarEsantioaneGenerare = 2048;
 constexpr double RataEsantionareGenerare = 44100.0;
+// The most whole periods a buffer can hold below the Nyquist limit: 1024 periods are 22050 Hz.
+constexpr int PerioadeMaximeGenerare = NumarEsantioaneGenerare / 2;
 
 // Sample rate handed to Wavora by every generator, and the rate Wavora chose (written, never read).
 extern double updateRate;
@@ -46,11 +48,13 @@ extern int numarIteratiiGenerare;
 extern int handleGraphCanal1, handleGraphCanal2;
 extern int ascEcran1, ascEcran2;
 
-// Rounds *frecventa (Hz) up to a whole number of periods per buffer, so the looped buffer has no seam;
-// returns that number of periods.
+// Rounds *frecventa (Hz) up to a whole number of periods per buffer, so the looped buffer has no seam,
+// and down to 1024 periods (22050 Hz) where rounding up would pass the Nyquist limit; returns that
+// number of periods.
 int CuantificaFrecventa(double *frecventa);
 // Rounds the carrier *purtatoare (Hz) up to a whole multiple of the modulating frequency, which holds
-// `perioadeModulatoare` periods per buffer; returns the carrier's periods per buffer.
+// `perioadeModulatoare` periods per buffer, or down to the last multiple at or below 22050 Hz where
+// rounding up would pass it; returns the carrier's periods per buffer.
 int CuantificaPurtatoare(double *purtatoare, double modulatoare, int perioadeModulatoare);
 
 // Read a frequency control, quantise it as above, store it and write the quantised value back;

@@ -1,5 +1,6 @@
 // Whole-period frequency quantisation of the generators: the modulating or channel frequency rounded up to
-// a multiple of 44100 / 2048 Hz, the carrier rounded up to a multiple of the modulating frequency.
+// a multiple of 44100 / 2048 Hz, the carrier rounded up to a multiple of the modulating frequency, and
+// either rounded down instead where rounding up would pass 22050 Hz.
 #include <gtest/gtest.h>
 
 #include "generator.h"
@@ -34,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FrequencyQuantisation,
                                            FrequencyCase{1012.06, 47},   // just under 47 periods
                                            FrequencyCase{107.67, 6},     // a hair above 5 steps
                                            FrequencyCase{Step * 5, 5},
-                                           FrequencyCase{22050.0, 1024}  // half the sample rate
+                                           FrequencyCase{22050.0, 1024}, // half the sample rate
+                                           FrequencyCase{22049.9, 1024},
+                                           FrequencyCase{22060.0, 1024}, // 1025 periods would alias
+                                           FrequencyCase{30000.0, 1024}
                                            ));
 
 TEST(FrequencyQuantisationAll, QuantisedValueMapsToItself)
@@ -77,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CarrierCase{Step * 48, Step * 5, 5, 50}, // left over from 6 periods: next multiple of 5
                       CarrierCase{1033.59, 107.67, 6, 60},     // unquantised 107.67 with 6 periods: 10 x 6
                       CarrierCase{1033.59, 107.67, 0, 0},      // no modulating periods yet: 0 Hz
-                      CarrierCase{0.0, Step * 6, 6, 0}));
+                      CarrierCase{0.0, Step * 6, 6, 0},
+                      // Where rounding up would pass 1024 periods (22050 Hz): the last multiple that fits.
+                      CarrierCase{22050.0, Step * 100, 100, 1000},  // not 1100, 23686.5 Hz
+                      CarrierCase{22050.0, Step * 7, 7, 1022},
+                      CarrierCase{21980.0, Step * 7, 7, 1022},      // rounds up to 146 x 7, which fits
+                      CarrierCase{22050.0, Step * 8, 8, 1024},      // a multiple landing on 22050 Hz
+                      CarrierCase{22050.0, 107.67, 6, 1020},        // unquantised 107.67 with 6 periods
+                      CarrierCase{22050.0, Step * 1024, 1024, 1024}));
 
 TEST(CarrierQuantisationAll, WholeMultipleMapsToItself)
 {
