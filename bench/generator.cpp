@@ -14,6 +14,49 @@ namespace {
 constexpr double FactorUmplereDreptunghi = 50.0;  // duty cycle of the square wave, percent
 constexpr int SamantaZgomot = 0;                  // restarts the noise sequence at every buffer
 
+// The buffers the output plays, as last handed to it, and the samples a rewrite of its block is made of.
+double canal1Redat[NumarEsantioaneGenerare];
+double canal2Redat[NumarEsantioaneGenerare];
+short esantioaneCanal1[NumarEsantioaneGenerare];
+short esantioaneCanal2[NumarEsantioaneGenerare];
+
+void RetineBuffereleRedate(const double *canal1, const double *canal2)
+{
+    std::copy(canal1, canal1 + NumarEsantioaneGenerare, canal1Redat);
+    std::copy(canal2, canal2 + NumarEsantioaneGenerare, canal2Redat);
+}
+
+// The display tick's work: the freeze switches are read, and each graph not frozen shows its buffer
+// while generation runs.
+void AfiseazaGenerator()
+{
+    GetCtrlVal(generator, GENERATOR_ASC_ECRAN1, &ascEcran1);
+    GetCtrlVal(generator, GENERATOR_ASC_ECRAN2, &ascEcran2);
+    if (generationEnable && ascEcran1 == 0)
+        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL1, bufferGenerareCanal1, &handleGraphCanal1);
+    if (generationEnable && ascEcran2 == 0)
+        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL2, bufferGenerareCanal2, &handleGraphCanal2);
+}
+
+void CitesteTipurileSemnalelor()
+{
+    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL1, &tipulSemnalGeneratCanal1);
+    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL2, &tipulSemnalGeneratCanal2);
+}
+
+// The generation tick's work while on, also done by a start: the types are read, both buffers rebuilt
+// and handed to the output; a change of sound shows on the graphs at once.
+void GenereazaSemnaleGenerator()
+{
+    CitesteTipurileSemnalelor();
+    PregatireSemnalGenerare(tipulSemnalGeneratCanal1, amplitudineGenerareCanal1, frecventaGenerareCanal1,
+                            fazaGenerareCanal1, bufferGenerareCanal1);
+    PregatireSemnalGenerare(tipulSemnalGeneratCanal2, amplitudineGenerareCanal2, frecventaGenerareCanal2,
+                            fazaGenerareCanal2, bufferGenerareCanal2);
+    if (RedaBuffereleGenerare(numarIteratiiGenerare, bufferGenerareCanal1, bufferGenerareCanal2))
+        AfiseazaGenerator();
+}
+
 } // namespace
 
 double updateRate = 44100.0;
@@ -98,20 +141,54 @@ void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *ha
     *handle = PlotY(panel, graph, buffer, NumarEsantioaneGenerare, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
 }
 
+int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double *canal2)
+{
+    const int status = woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratii, &actualRate,
+                                          canal1, canal2, &IDTaskGenerare);
+    if (status == 0) {
+        RetineBuffereleRedate(canal1, canal2);
+        return 1;
+    }
+    if (status != WaveErrOutputOpen)
+        return 0;
+    if (std::equal(canal1, canal1 + NumarEsantioaneGenerare, canal1Redat) &&
+        std::equal(canal2, canal2 + NumarEsantioaneGenerare, canal2Redat))
+        return 0;
+    woScale(NumarEsantioaneGenerare, 8, canal1, esantioaneCanal1);
+    woScale(NumarEsantioaneGenerare, 8, canal2, esantioaneCanal2);
+    if (woXfer(IDTaskGenerare, NumarEsantioaneGenerare, esantioaneCanal1, esantioaneCanal2) != 0)
+        return 0;
+    RetineBuffereleRedate(canal1, canal2);
+    return 1;
+}
+
 void OpresteIesireaGenerare()
 {
     woStopWaveform(2, IDTaskGenerare);
     woClose();
 }
 
-void ComutaGenerarea(int *enable)
+void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int enable)
 {
-    if (*enable) {
-        *enable = 0;
+    if (panel <= 0)
+        return;
+    SetCtrlVal(panel, butonStartStop, enable ? 1 : 0);
+    SetCtrlVal(panel, indicatorStare, enable ? "Running" : "Stopped");
+}
+
+void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, void (*genereaza)())
+{
+    *enable = !*enable;
+    ArataStareaGenerarii(panel, butonStartStop, indicatorStare, *enable);
+    if (*enable)
+        genereaza();
+    else
         OpresteIesireaGenerare();
-    } else {
-        *enable = 1;
-    }
+}
+
+void ArataStareaGenerator()
+{
+    ArataStareaGenerarii(generator, GENERATOR_START_STOP, GENERATOR_STARE, generationEnable);
 }
 
 void InchidePanouGenerare(int panel, int *enable, int *panelIsHided)
@@ -128,7 +205,8 @@ void InchidePanouGenerare(int panel, int *enable, int *panelIsHided)
 BENCH_CALLBACK StartStopGen(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        ComutaGenerarea(&generationEnable);
+        ComutaGenerarea(&generationEnable, generator, GENERATOR_START_STOP, GENERATOR_STARE,
+                        GenereazaSemnaleGenerator);
     return 0;
 }
 
@@ -160,41 +238,31 @@ BENCH_CALLBACK SeteazaFrecventaGenCanal2(int, int, int event, void *, int, int)
     return 0;
 }
 
-// Generation tick: the types are read also while off; while on, both buffers are rebuilt and offered to
-// Wavora, which starts them looping when its output is closed and refuses them while it plays.
+// Generation tick: the types are read also while off; while on, both buffers are rebuilt and handed to
+// the output, which starts them looping when it is closed and plays any change at once while it runs.
 BENCH_CALLBACK CallTimeGen(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL1, &tipulSemnalGeneratCanal1);
-    GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL2, &tipulSemnalGeneratCanal2);
-    if (!generationEnable)
-        return 0;
-    PregatireSemnalGenerare(tipulSemnalGeneratCanal1, amplitudineGenerareCanal1, frecventaGenerareCanal1,
-                            fazaGenerareCanal1, bufferGenerareCanal1);
-    PregatireSemnalGenerare(tipulSemnalGeneratCanal2, amplitudineGenerareCanal2, frecventaGenerareCanal2,
-                            fazaGenerareCanal2, bufferGenerareCanal2);
-    woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratiiGenerare, &actualRate,
-                       bufferGenerareCanal1, bufferGenerareCanal2, &IDTaskGenerare);
+    if (generationEnable)
+        GenereazaSemnaleGenerator();
+    else
+        CitesteTipurileSemnalelor();
     return 0;
 }
 
 BENCH_CALLBACK CallTimerAfisGen(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK)
-        return 0;
-    GetCtrlVal(generator, GENERATOR_ASC_ECRAN1, &ascEcran1);
-    GetCtrlVal(generator, GENERATOR_ASC_ECRAN2, &ascEcran2);
-    if (generationEnable && ascEcran1 == 0)
-        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL1, bufferGenerareCanal1, &handleGraphCanal1);
-    if (generationEnable && ascEcran2 == 0)
-        DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL2, bufferGenerareCanal2, &handleGraphCanal2);
+    if (event == EVENT_TIMER_TICK)
+        AfiseazaGenerator();
     return 0;
 }
 
 BENCH_CALLBACK OnOffGenerator(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
-        InchidePanouGenerare(generator, &generationEnable, &panelGeneratorIsHided);
+    if (event != EVENT_COMMIT)
+        return 0;
+    InchidePanouGenerare(generator, &generationEnable, &panelGeneratorIsHided);
+    ArataStareaGenerator();
     return 0;
 }

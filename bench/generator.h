@@ -20,6 +20,8 @@ constexpr int GENERATOR_TIMER_GEN = 14;
 constexpr int GENERATOR_TIMER_AFIS = 15;
 constexpr int GENERATOR_START_STOP = 16;
 constexpr int GENERATOR_ON_OFF = 17;
+// Text indicator: "Running" or "Stopped".
+constexpr int GENERATOR_STARE = 18;
 
 // Signal types of the channel selectors (the ring's item index).
 constexpr int SEMNAL_SINUS = 0;
@@ -63,17 +65,29 @@ int CitesteFrecventaCuantificata(int panel, int control, double *frecventa);
 int CitestePurtatoareCuantificata(int panel, int control, double *purtatoare, double modulatoare,
                                   int perioadeModulatoare);
 
+// Shows the function generator's state on its panel (see ArataStareaGenerarii).
+void ArataStareaGenerator();
+
 // Fills one channel's buffer with a signal of the given type; the phase (degrees) is used as a start
 // only. An unknown type leaves the buffer as it was.
 void PregatireSemnalGenerare(int tip, double amplitudine, double frecventa, double faza, double *buffer);
 
 // Replaces the plot *handle on a graph with a red line through the buffer's samples.
 void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *handle);
+// Hands a pair of buffers to the output. A closed output is opened and starts looping them; a running
+// one has its looping block rewritten in place, so the change sounds within the block being played,
+// without a stop and without a gap. Returns 1 when the sound changed (a start, or buffers other than
+// the ones playing), 0 otherwise (unchanged, or the output could not be opened: the next call retries).
+int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double *canal2);
 // Stops the continuous output and closes the output device; harmless when nothing plays.
 void OpresteIesireaGenerare();
-// The start/stop command: a start only sets *enable (the next generation tick opens the output);
-// a stop clears it and stops the output.
-void ComutaGenerarea(int *enable);
+// Shows a generator's state: its start/stop button checked and its state indicator reading "Running"
+// while it runs, unchecked and "Stopped" otherwise. Does nothing for a panel not loaded.
+void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int enable);
+// The start/stop command: a start sets *enable and runs `genereaza` at once, so the sound begins without
+// waiting for the next generation tick; a stop clears it and stops the output. The panel shows the new
+// state.
+void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, void (*genereaza)());
 // Closes a generation panel: stops the output, clears *enable (when given), undims the generation
 // launchers of the main panel, hides the panel and sets *panelIsHided.
 void InchidePanouGenerare(int panel, int *enable, int *panelIsHided);

@@ -31,6 +31,29 @@ const double *BufferCanal1()
     return msaup ? purtatoare : modulatoare;
 }
 
+// The display tick's work: the hold switches are read, and each graph not held shows the buffer its
+// channel plays while the generator runs. The channel-1 source is the one the last generation step read,
+// so graph 1 changes with the sound, not before it.
+void AfiseazaMA()
+{
+    GetCtrlVal(ma, MA_ASC_CANAL1, &ascMA1);
+    GetCtrlVal(ma, MA_ASC_CANAL2, &ascMA2);
+    if (MAEnable && ascMA1 == 0)
+        DeseneazaBufferGenerare(ma, MA_GRAPH_CANAL1, BufferCanal1(), &handleGraphCanalMA1);
+    if (MAEnable && ascMA2 == 0)
+        DeseneazaBufferGenerare(ma, MA_GRAPH_CANAL2, semnal_modulat, &handleGraphCanalMA2);
+}
+
+// The generation tick's work, also done by a start: the buffers are rebuilt from the panel and handed to
+// the output; a change of sound shows on the graphs at once.
+void GenereazaSemnalMA()
+{
+    GetCtrlVal(ma, MA_MSAUP, &msaup);
+    PregatireSemnalMAGenerare(formaModulatoareMA, modulatoare, semnal_modulat, factorUmplereMA);
+    if (RedaBuffereleGenerare(numarIteratiiGenerareMA, BufferCanal1(), semnal_modulat))
+        AfiseazaMA();
+}
+
 } // namespace
 
 double modulatoare[NumarEsantioaneGenerare];
@@ -44,6 +67,11 @@ int handleGraphCanalMA2 = -1;
 int ascMA1 = 0;
 int ascMA2 = 0;
 int msaup = 0;
+
+void ArataStareaMA()
+{
+    ArataStareaGenerarii(ma, MA_START_STOP, MA_STARE, MAEnable);
+}
 
 void PregatireSemnalMAGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer, double factorUmplere)
 {
@@ -133,38 +161,29 @@ BENCH_CALLBACK SeteazaFormaModulatoareiMA(int, int, int event, void *, int, int)
 BENCH_CALLBACK StartStopGenMA(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        ComutaGenerarea(&MAEnable);
+        ComutaGenerarea(&MAEnable, ma, MA_START_STOP, MA_STARE, GenereazaSemnalMA);
     return 0;
 }
 
 BENCH_CALLBACK CallTimeGenMA(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK || !MAEnable)
-        return 0;
-    GetCtrlVal(ma, MA_MSAUP, &msaup);
-    PregatireSemnalMAGenerare(formaModulatoareMA, modulatoare, semnal_modulat, factorUmplereMA);
-    woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratiiGenerareMA, &actualRate,
-                       BufferCanal1(), semnal_modulat, &IDTaskGenerare);
+    if (event == EVENT_TIMER_TICK && MAEnable)
+        GenereazaSemnalMA();
     return 0;
 }
 
 BENCH_CALLBACK CallTimerAfisGenMA(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK)
-        return 0;
-    GetCtrlVal(ma, MA_ASC_CANAL1, &ascMA1);
-    GetCtrlVal(ma, MA_ASC_CANAL2, &ascMA2);
-    GetCtrlVal(ma, MA_MSAUP, &msaup);
-    if (MAEnable && ascMA1 == 0)
-        DeseneazaBufferGenerare(ma, MA_GRAPH_CANAL1, BufferCanal1(), &handleGraphCanalMA1);
-    if (MAEnable && ascMA2 == 0)
-        DeseneazaBufferGenerare(ma, MA_GRAPH_CANAL2, semnal_modulat, &handleGraphCanalMA2);
+    if (event == EVENT_TIMER_TICK)
+        AfiseazaMA();
     return 0;
 }
 
 BENCH_CALLBACK OnOffMA(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
-        InchidePanouGenerare(ma, &MAEnable, &panelMAIsHided);
+    if (event != EVENT_COMMIT)
+        return 0;
+    InchidePanouGenerare(ma, &MAEnable, &panelMAIsHided);
+    ArataStareaMA();
     return 0;
 }

@@ -23,6 +23,8 @@ constexpr int MA_TIMER_GEN = 16;
 constexpr int MA_TIMER_AFIS = 17;
 constexpr int MA_START_STOP = 18;
 constexpr int MA_ON_OFF = 19;
+// Text indicator: "Running" or "Stopped".
+constexpr int MA_STARE = 20;
 
 // Buffers of the modulation generators, shared by the AM and the FM/PM generator.
 extern double modulatoare[NumarEsantioaneGenerare];     // modulating signal
@@ -39,6 +41,8 @@ extern int msaup;  // channel-1 source: 0 the modulating signal, non-zero the ca
 // A shape other than sine (0), triangle (1) or square (2, with the duty factor in percent) leaves the
 // buffers as they were.
 void PregatireSemnalMAGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer, double factorUmplere);
+// Shows the AM generator's state on its panel (see ArataStareaGenerarii).
+void ArataStareaMA();
 
 BENCH_CALLBACK SeteazaFrecventaModulatoareiMA(int panel, int control, int event, void *callbackData,
                                               int eventData1, int eventData2);

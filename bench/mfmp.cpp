@@ -43,6 +43,27 @@ void CalculeazaIndiceModulatie()
     SetCtrlVal(mfmp, MFMP_INDICE_MODULATIE, indiceModulatieMFMP);
 }
 
+// The display tick's work: the hold switches are read, and each graph not held shows its buffer while
+// the generator runs.
+void AfiseazaMFMP()
+{
+    GetCtrlVal(mfmp, MFMP_ASC_CANAL1, &ascMFMP1);
+    GetCtrlVal(mfmp, MFMP_ASC_CANAL2, &ascMFMP2);
+    if (MFMPEnable && ascMFMP1 == 0)
+        DeseneazaBufferGenerare(mfmp, MFMP_GRAPH_CANAL1, modulatoare, &handleGraphCanalMFMP1);
+    if (MFMPEnable && ascMFMP2 == 0)
+        DeseneazaBufferGenerare(mfmp, MFMP_GRAPH_CANAL2, semnal_modulat, &handleGraphCanalMFMP2);
+}
+
+// The generation tick's work, also done by a start: the buffers are rebuilt from the panel and handed to
+// the output; a change of sound shows on the graphs at once.
+void GenereazaSemnalMFMP()
+{
+    PregatireSemnalMFMPGenerare(SEMNAL_SINUS, modulatoare, semnal_modulat, FactorUmplereMFMP);
+    if (RedaBuffereleGenerare(numarIteratiiGenerareMFMP, modulatoare, semnal_modulat))
+        AfiseazaMFMP();
+}
+
 } // namespace
 
 int MFMPEnable = 0;
@@ -51,6 +72,11 @@ int handleGraphCanalMFMP1 = -1;
 int handleGraphCanalMFMP2 = -1;
 int ascMFMP1 = 0;
 int ascMFMP2 = 0;
+
+void ArataStareaMFMP()
+{
+    ArataStareaGenerarii(mfmp, MFMP_START_STOP, MFMP_STARE, MFMPEnable);
+}
 
 void PregatireSemnalMFMPGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer,
                                  double /*factorUmplere: no square shape here*/)
@@ -68,9 +94,11 @@ void PregatireSemnalMFMPGenerare(int forma, double *modulatoareBuffer, double *m
     SineWave(NumarEsantioaneGenerare, amplitudineModulatoareMFMP, frecventaModulatoareMFMP / RataEsantionareGenerare,
              &faza, modulatoareBuffer);
 
-    // The axis ends at the buffer's length, so the carrier phase of the last sample equals that of the
-    // first sample of the next pass.
-    Ramp(NumarEsantioaneGenerare, 0.0, numarPerioadeModulatoareMFMP / frecventaModulatoareMFMP, axaTimp);
+    // One sample apart over the buffer's length (nm / fm seconds): the last point lies one sample before
+    // the buffer's end, so the next pass continues the carrier's phase without repeating one.
+    const double durataBuffer = numarPerioadeModulatoareMFMP / frecventaModulatoareMFMP;
+    Ramp(NumarEsantioaneGenerare, 0.0, durataBuffer * (NumarEsantioaneGenerare - 1) / NumarEsantioaneGenerare,
+         axaTimp);
     LinEv1D(axaTimp, NumarEsantioaneGenerare, DoiPiMFMP * frecventaPurtatoareMFMP, 0.0, fazaPurtatoare);
     LinEv1D(modulatoareBuffer, NumarEsantioaneGenerare, indiceModulatieMFMP, 0.0, deviatieFaza);
     Add1D(fazaPurtatoare, deviatieFaza, NumarEsantioaneGenerare, modulatBuffer);
@@ -127,36 +155,29 @@ BENCH_CALLBACK SeteazaKFKPHI(int, int, int event, void *, int, int)
 BENCH_CALLBACK StartStopGenMFMP(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        ComutaGenerarea(&MFMPEnable);
+        ComutaGenerarea(&MFMPEnable, mfmp, MFMP_START_STOP, MFMP_STARE, GenereazaSemnalMFMP);
     return 0;
 }
 
 BENCH_CALLBACK CallTimeGenMFMP(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK || !MFMPEnable)
-        return 0;
-    PregatireSemnalMFMPGenerare(SEMNAL_SINUS, modulatoare, semnal_modulat, FactorUmplereMFMP);
-    woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratiiGenerareMFMP, &actualRate,
-                       modulatoare, semnal_modulat, &IDTaskGenerare);
+    if (event == EVENT_TIMER_TICK && MFMPEnable)
+        GenereazaSemnalMFMP();
     return 0;
 }
 
 BENCH_CALLBACK CallTimerAfisGenMFMP(int, int, int event, void *, int, int)
 {
-    if (event != EVENT_TIMER_TICK)
-        return 0;
-    GetCtrlVal(mfmp, MFMP_ASC_CANAL1, &ascMFMP1);
-    GetCtrlVal(mfmp, MFMP_ASC_CANAL2, &ascMFMP2);
-    if (MFMPEnable && ascMFMP1 == 0)
-        DeseneazaBufferGenerare(mfmp, MFMP_GRAPH_CANAL1, modulatoare, &handleGraphCanalMFMP1);
-    if (MFMPEnable && ascMFMP2 == 0)
-        DeseneazaBufferGenerare(mfmp, MFMP_GRAPH_CANAL2, semnal_modulat, &handleGraphCanalMFMP2);
+    if (event == EVENT_TIMER_TICK)
+        AfiseazaMFMP();
     return 0;
 }
 
 BENCH_CALLBACK OnOffMFMP(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
-        InchidePanouGenerare(mfmp, &MFMPEnable, &panelMFMPIsHided);
+    if (event != EVENT_COMMIT)
+        return 0;
+    InchidePanouGenerare(mfmp, &MFMPEnable, &panelMFMPIsHided);
+    ArataStareaMFMP();
     return 0;
 }

@@ -21,6 +21,8 @@ constexpr int MFMP_TIMER_GEN = 15;
 constexpr int MFMP_TIMER_AFIS = 16;
 constexpr int MFMP_START_STOP = 17;
 constexpr int MFMP_ON_OFF = 18;
+// Text indicator: "Running" or "Stopped".
+constexpr int MFMP_STARE = 19;
 
 // The value of 2 pi this generator uses in the index and in the carrier phase.
 constexpr double DoiPiMFMP = 6.2831852;
@@ -31,9 +33,12 @@ extern int handleGraphCanalMFMP1, handleGraphCanalMFMP2;
 extern int ascMFMP1, ascMFMP2;
 
 // Reads and quantises both frequencies, computes and shows the index, then fills the modulating sine
-// (starting at 270 degrees in FM, 0 in PM) and Ac * cos(2 pi fc t + index * modulating). Only the sine
-// shape (0) exists; the duty factor is not used.
+// (starting at 270 degrees in FM, 0 in PM) and Ac * cos(2 pi fc t + index * modulating), with t running
+// in steps of one sample so the loop has no seam. Only the sine shape (0) exists; the duty factor is not
+// used.
 void PregatireSemnalMFMPGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer, double factorUmplere);
+// Shows the FM/PM generator's state on its panel (see ArataStareaGenerarii).
+void ArataStareaMFMP();
 
 BENCH_CALLBACK SeteazaFrecventaModulatoareiMFMP(int panel, int control, int event, void *callbackData,
                                                 int eventData1, int eventData2);

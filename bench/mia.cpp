@@ -16,5 +16,8 @@ BENCH_CALLBACK OnOffMIA(int, int, int event, void *, int, int)
     generationEnable = 0;
     MAEnable = 0;
     MFMPEnable = 0;
+    ArataStareaGenerator();
+    ArataStareaMA();
+    ArataStareaMFMP();
     return 0;
 }

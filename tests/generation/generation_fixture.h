@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QString>
 #include <QTest>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Wavora.h"
 #include "general.h"
 #include "generator.h"
+#include "spectrum.h"
 #include "ui/uitest.h"
 #include "ui_driver.h"
 #include "ui/userint.h"
@@ -112,6 +116,42 @@ inline Block Record()
     return block;
 }
 
+// Starts recording `frames` frames from the loopback input while the test goes on (the cable fills the
+// block on its own clock); returns the block's task for EndRecording.
+inline int BeginRecording(int frames)
+{
+    wiOpen(2, 44100, 8);
+    int task = 0;
+    EXPECT_EQ(wiStart(frames, &task), 0);
+    return task;
+}
+
+// Waits, serving events, until the block started by BeginRecording is full, and returns it.
+inline Block EndRecording(int task, int frames)
+{
+    Block block{std::vector<short>(frames, -999), std::vector<short>(frames, -999)};
+    short done = 0;
+    int recorded = 0;
+    EXPECT_TRUE(uitest::waitUntil([&] { return wiCheck(task, &recorded, &done) == 0 && done; }, 10000));
+    EXPECT_EQ(wiXfer(task, &recorded, block.left.data(), block.right.data()), 0);
+    EXPECT_EQ(recorded, frames);
+    wiClear(task);
+    wiClose();
+    return block;
+}
+
+// The power spectrum the analyser shows for a recorded channel of N frames: the samples as fractions of
+// full scale, the Hann window, |X(k)|^2 / N^2; bins 0 to N / 2.
+inline std::vector<double> PowerSpectrum(const std::vector<short> &raw)
+{
+    std::vector<double> x(N);
+    wiScale(N, 8, 1.0, 0.0, raw.data(), x.data());
+    HanWin(x.data(), N);
+    Spectrum(x.data(), N);
+    x.resize(N / 2 + 1);
+    return x;
+}
+
 // What Wavora plays for a buffer at 8 bits: trunc(x * 127) + 128, here less 128.
 inline std::vector<short> Bytes(const double *buffer)
 {
@@ -141,6 +181,38 @@ inline bool Silent(const Block &heard)
         if (heard.left[i] != 0 || heard.right[i] != 0)
             return false;
     return true;
+}
+
+// The state a generator panel shows: its start/stop button pressed, its state indicator's text, and
+// what a screen reader is told of the button.
+struct ShownState {
+    bool pressed;
+    std::string text;
+    bool toldCheckable, toldPressed;
+};
+
+inline ShownState StateShown(int panel, int startStop, int indicator)
+{
+    ShownState shown{false, "", false, false};
+    if (auto *button = ControlWidget<QAbstractButton>(panel, startStop)) {
+        shown.pressed = button->isChecked();
+        if (QAccessibleInterface *told = QAccessible::queryAccessibleInterface(button)) {
+            shown.toldCheckable = told->state().checkable;
+            shown.toldPressed = told->state().checked;
+        }
+    }
+    if (auto *label = ControlWidget<QLabel>(panel, indicator))
+        shown.text = label->text().toStdString();
+    return shown;
+}
+
+inline void ExpectState(int panel, int startStop, int indicator, bool running)
+{
+    const ShownState shown = StateShown(panel, startStop, indicator);
+    EXPECT_EQ(shown.pressed, running);
+    EXPECT_EQ(shown.text, running ? "Running" : "Stopped");
+    EXPECT_TRUE(shown.toldCheckable);
+    EXPECT_EQ(shown.toldPressed, running);
 }
 
 inline std::vector<double> Copy(const double *buffer)

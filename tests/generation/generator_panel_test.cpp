@@ -1,5 +1,6 @@
 // The function generator on its real panel, heard through the loopback cable: frequency commits,
-// start, the generation and display ticks, freeze switches, stop and close.
+// start (sounding at once), changes heard while running, the generation and display ticks, freeze
+// switches, the running state shown, stop and close.
 #include "generation_fixture.h"
 
 using namespace generation_test;
@@ -73,18 +74,18 @@ TEST_F(GeneratorPanel, ArrowStepMovesOnePeriodPerBuffer)
     EXPECT_EQ(frecventaGenerareCanal2, Step * 48);
 }
 
-TEST_F(GeneratorPanel, StartThenOneTickPlaysBothBuffersLooped)
+TEST_F(GeneratorPanel, StartPlaysBothBuffersLoopedAtOnce)
 {
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL2, 3000.0);
     PickItem(generator, GENERATOR_TIP_SEMNAL_CANAL2, SEMNAL_TRIUNGHI);
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL2, 0.5);
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, false);
 
+    // No generation tick: the start itself builds the buffers, plays them and draws them.
     StartStop();
     EXPECT_EQ(generationEnable, 1);
-    EXPECT_TRUE(Silent(Record())) << "a start alone plays nothing until the next tick";
-
-    GenerationTick();
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, true);
     for (int i = 0; i < N; i++) {
         ASSERT_NEAR(bufferGenerareCanal1[i], std::sin(2 * M_PI * 47 * i / 2048.0), Tolerance);
         const double u = std::fmod(140.0 * i / 2048.0, 1.0);  // 3000 Hz rounds up to 140 periods
@@ -94,8 +95,10 @@ TEST_F(GeneratorPanel, StartThenOneTickPlaysBothBuffersLooped)
     EXPECT_EQ(actualRate, 44100.0);
     EXPECT_NE(IDTaskGenerare, 0);
     EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
+    EXPECT_EQ(Shown(generator, GENERATOR_GRAPH_CANAL1), Copy(bufferGenerareCanal1));
+    EXPECT_EQ(Shown(generator, GENERATOR_GRAPH_CANAL2), Copy(bufferGenerareCanal2));
 
-    // Every buffer starts at the channel's start phase: a second tick builds the same buffers.
+    // Every buffer starts at the channel's start phase: a tick builds the same buffers.
     const std::vector<double> first1 = Copy(bufferGenerareCanal1), first2 = Copy(bufferGenerareCanal2);
     GenerationTick();
     EXPECT_EQ(Copy(bufferGenerareCanal1), first1);
@@ -104,31 +107,56 @@ TEST_F(GeneratorPanel, StartThenOneTickPlaysBothBuffersLooped)
 
     StartStop();
     EXPECT_EQ(generationEnable, 0);
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, false);
     EXPECT_TRUE(Silent(Record()));
 }
 
-TEST_F(GeneratorPanel, ChangesWhileRunningReachTheGraphsButNotTheSoundUntilRestart)
+TEST_F(GeneratorPanel, ChangesWhileRunningReachTheSoundAndTheGraphsAtTheNextTick)
 {
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL2, 2000.0);
     StartStop();
-    GenerationTick();
     const std::vector<double> first1 = Copy(bufferGenerareCanal1), first2 = Copy(bufferGenerareCanal2);
 
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 5000.0);
+    TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL1, 0.4);
     PickItem(generator, GENERATOR_TIP_SEMNAL_CANAL2, SEMNAL_DREPTUNGHI);
     GenerationTick();
     EXPECT_EQ(tipulSemnalGeneratCanal2, SEMNAL_DREPTUNGHI);
     EXPECT_NE(Copy(bufferGenerareCanal1), first1);
-    DisplayTick();
+    EXPECT_NE(Copy(bufferGenerareCanal2), first2);
+    EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2)) << "no stop and start needed";
+    // The graphs show what plays without waiting for the display tick.
     EXPECT_EQ(Shown(generator, GENERATOR_GRAPH_CANAL1), Copy(bufferGenerareCanal1));
     EXPECT_EQ(Shown(generator, GENERATOR_GRAPH_CANAL2), Copy(bufferGenerareCanal2));
-    EXPECT_TRUE(HearsLoop(Record(), first1.data(), first2.data())) << "the first sound plays on";
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, true);
+}
 
+TEST_F(GeneratorPanel, ARunningChangeLeavesNoGapInTheSound)
+{
+    // Square waves never pass through 0, so a silent frame on the loopback can only be a gap.
+    PickItem(generator, GENERATOR_TIP_SEMNAL_CANAL1, SEMNAL_DREPTUNGHI);
+    PickItem(generator, GENERATOR_TIP_SEMNAL_CANAL2, SEMNAL_DREPTUNGHI);
+    TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
+    TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL2, 1000.0);
     StartStop();
-    StartStop();
+    const int frames = 4 * N;
+    const int task = BeginRecording(frames);
+    QTest::qWait(60);
+    TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 3000.0);
+    TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL2, 0.5);
     GenerationTick();
-    EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
+    const Block heard = EndRecording(task, frames);
+    int silent = 0;
+    for (int i = 0; i < frames; i++)
+        silent += heard.left[i] == 0 || heard.right[i] == 0;
+    EXPECT_EQ(silent, 0);
+    // The old signal at the start of the block, the new one at its end.
+    EXPECT_EQ(std::abs(heard.right.front()), 127);
+    EXPECT_EQ(std::abs(heard.right.back()), 63);
+    const Block last{std::vector<short>(heard.left.end() - N, heard.left.end()),
+                     std::vector<short>(heard.right.end() - N, heard.right.end())};
+    EXPECT_TRUE(HearsLoop(last, bufferGenerareCanal1, bufferGenerareCanal2));
 }
 
 TEST_F(GeneratorPanel, FreezeSwitchKeepsThatGraphWhileTheOtherFollows)
@@ -220,6 +248,7 @@ TEST_F(GeneratorPanel, CloseSilencesAndHidesThePanelKeepingItsValues)
 
     uitest::click(generator, GENERATOR_ON_OFF);
     EXPECT_EQ(generationEnable, 0);
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, false);
     EXPECT_EQ(panelGeneratorIsHided, 1);
     EXPECT_FALSE(uitest::panelWindow(generator)->isVisible());
     EXPECT_TRUE(Silent(Record()));

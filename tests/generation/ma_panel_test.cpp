@@ -1,6 +1,6 @@
 // The AM generator on its real panel, heard through the loopback cable: quantisation of the modulating
-// and carrier frequencies, the buffers of ordinary and suppressed-carrier AM for each shape, the
-// channel-1 source switch, the ticks, stop and close.
+// and carrier frequencies (never above 22050 Hz), the buffers of ordinary and suppressed-carrier AM for
+// each shape, the channel-1 source switch, changes heard while running, the ticks, stop and close.
 #include "generation_fixture.h"
 #include "ma.h"
 
@@ -168,33 +168,75 @@ TEST_F(MAPanel, SourceSwitchPutsTheCarrierOnChannelOneAndItsGraph)
     EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(purtatoare));
     EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL2), Copy(semnal_modulat));
 
-    // Switched back while running: the graph follows at the next display tick, the sound does not.
+    // Switched back while running: sound and graph follow together at the next generation tick; until
+    // then the graph keeps showing what plays.
     SetSwitch(ma, MA_MSAUP, false);
     DisplayTick();
+    EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(purtatoare));
+    GenerationTick();
+    EXPECT_EQ(msaup, 0);
+    EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat));
     EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(modulatoare));
-    EXPECT_TRUE(HearsLoop(Record(), purtatoare, semnal_modulat));
 }
 
-TEST_F(MAPanel, ChangesWhileRunningReachGraphsAndReadoutsButNotTheSound)
+TEST_F(MAPanel, ChangesWhileRunningReachTheSoundAndTheGraphsAtTheNextTick)
 {
     StartStop();
-    GenerationTick();
+    ExpectState(ma, MA_START_STOP, MA_STARE, true);
+    EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat)) << "sounding from the start itself";
     const std::vector<double> first1 = Copy(modulatoare), first2 = Copy(semnal_modulat);
 
     TypeAndCommit(ma, MA_FRECVENTA_MODULATOARE, 300.0);
     SetCtrlVal(ma, MA_FRECVENTA_PURTATOARE, 3000.0);
+    TypeAndCommit(ma, MA_INDICE_MODULATIE, 0.9);
     GenerationTick();
     EXPECT_EQ(Value(ma, MA_FRECVENTA_MODULATOARE), Step * 14);
     EXPECT_EQ(Value(ma, MA_FRECVENTA_PURTATOARE), Step * 140);
-    DisplayTick();
-    EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(modulatoare));
     EXPECT_NE(Copy(modulatoare), first1);
-    EXPECT_TRUE(HearsLoop(Record(), first1.data(), first2.data()));
+    EXPECT_NE(Copy(semnal_modulat), first2);
+    EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat)) << "no stop and start needed";
+    EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(modulatoare));
+    EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL2), Copy(semnal_modulat));
+
+    // The channel-1 source switch too reaches the output at the next tick.
+    SetSwitch(ma, MA_MSAUP, true);
+    GenerationTick();
+    EXPECT_TRUE(HearsLoop(Record(), purtatoare, semnal_modulat));
+    EXPECT_EQ(Shown(ma, MA_GRAPH_CANAL1), Copy(purtatoare));
 
     StartStop();
+    ExpectState(ma, MA_START_STOP, MA_STARE, false);
+}
+
+// Rounding the carrier up to a multiple of the modulating frequency must not pass 22050 Hz: it then
+// rounds down to the last multiple that fits, and the field shows the frequency played.
+TEST_F(MAPanel, CarrierStaysAtOrBelowHalfTheSampleRate)
+{
+    struct Case {
+        double modulating, carrier;
+        int carrierPeriods;
+    };
+    const Case table[] = {{Step * 100, 22050.0, 1000},  // 2153.32 Hz: 11 x 100 periods would be 23686.5 Hz
+                          {Step * 7, 22050.0, 1022},    // 147 x 7 would pass 1024, 146 x 7 fits
+                          {Step * 6, 22000.0, 1020},
+                          {Step * 8, 22050.0, 1024}};   // a multiple that lands on 22050 Hz itself
+    SetSwitch(ma, MA_MSAUP, true);  // the carrier on channel 1, to hear it alone
     StartStop();
-    GenerationTick();
-    EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat));
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.modulating);
+        TypeAndCommit(ma, MA_FRECVENTA_MODULATOARE, c.modulating);
+        TypeAndCommit(ma, MA_FRECVENTA_PURTATOARE, c.carrier);
+        const double shown = Value(ma, MA_FRECVENTA_PURTATOARE);
+        EXPECT_EQ(shown, Step * c.carrierPeriods);
+        GenerationTick();
+        EXPECT_EQ(Value(ma, MA_FRECVENTA_PURTATOARE), shown) << "the tick keeps it";
+        std::vector<double> carrier(N);
+        for (int i = 0; i < N; i++)
+            carrier[i] = 0.5 * std::sin(2 * M_PI * shown * i / 44100.0);
+        for (int i = 0; i < N; i++)
+            ASSERT_NEAR(purtatoare[i], carrier[i], 1e-9) << "sample " << i;
+        EXPECT_TRUE(HearsLoop(Record(), carrier.data(), semnal_modulat)) << "plays the frequency shown";
+    }
 }
 
 TEST_F(MAPanel, HoldSwitchesKeepTheirGraphs)
@@ -248,6 +290,7 @@ TEST_F(MAPanel, CloseSilencesAndHidesThePanel)
     EXPECT_FALSE(Silent(Record()));
     uitest::click(ma, MA_ON_OFF);
     EXPECT_EQ(MAEnable, 0);
+    ExpectState(ma, MA_START_STOP, MA_STARE, false);
     EXPECT_EQ(panelMAIsHided, 1);
     EXPECT_FALSE(uitest::panelWindow(ma)->isVisible());
     EXPECT_TRUE(Silent(Record()));

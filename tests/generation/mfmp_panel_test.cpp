@@ -1,6 +1,6 @@
-// The FM/PM generator on its real panel, heard through the loopback cable: quantisation, the modulation
-// index shown in FM and PM, the buffers against Ac cos(2 pi fc t + index * modulating), the ticks, stop
-// and close.
+// The FM/PM generator on its real panel, heard through the loopback cable: quantisation (never above
+// 22050 Hz), the modulation index shown in FM and PM, the buffers against Ac cos(2 pi fc t + index *
+// modulating) and their seamless loop, changes heard while running, the ticks, stop and close.
 #include "generation_fixture.h"
 #include "ma.h"
 #include "mfmp.h"
@@ -40,14 +40,14 @@ protected:
 
 // The buffers expected for modulating and carrier periods per buffer, amplitudes and index, computed
 // sample by sample: the modulating sine starts at 270 degrees in FM, 0 in PM; the carrier's time axis
-// spans the buffer's length in 2047 intervals.
+// steps one sample, 1 / 44100 s, so 2048 intervals span the buffer's length.
 void ExpectBuffers(int nm, int nc, double am, double ac, double index, bool phaseModulation)
 {
     const double fm = Step * nm, fc = Step * nc;
     for (int i = 0; i < N; i++) {
         const double start = phaseModulation ? 0.0 : 1.5 * M_PI;
         const double mod = am * std::sin(2 * M_PI * fm * i / 44100.0 + start);
-        const double t = i * (nm / fm) / 2047.0;
+        const double t = i * (nm / fm) / 2048.0;
         ASSERT_NEAR(modulatoare[i], mod, Tolerance) << "sample " << i;
         ASSERT_NEAR(semnal_modulat[i], ac * std::cos(DoiPiMFMP * fc * t + index * mod), Tolerance) << "sample " << i;
     }
@@ -136,33 +136,60 @@ TEST_F(MFMPPanel, PeakPhaseDeviationIsIndexTimesModulatingAmplitude)
     EXPECT_NEAR(std::fabs(index * modulatoare[0]), deviation, 1e-12);
 }
 
-TEST_F(MFMPPanel, WithoutModulationTheLastSampleMeetsTheFirst)
+TEST_F(MFMPPanel, WithoutModulationTheLastSampleLeadsIntoTheFirst)
 {
     TypeAndCommit(mfmp, MFMP_AMPL_MOD, 0.0);
     TypeAndCommit(mfmp, MFMP_AMPL_PURT, 0.9);
     StartStop();
-    GenerationTick();
     EXPECT_EQ(semnal_modulat[0], 0.9);
-    EXPECT_NEAR(semnal_modulat[N - 1], 0.9, 1e-9);
+    // 48 carrier periods: the last sample lies one sample before the next pass's first, not on it.
+    EXPECT_NEAR(semnal_modulat[N - 1], 0.9 * std::cos(2 * M_PI * 48 * (N - 1) / N), 1e-6);
+    EXPECT_LT(semnal_modulat[N - 1], 0.9 - 1e-3);
 }
 
-TEST_F(MFMPPanel, ChangingKWhileRunningMovesIndexAndGraphsButNotTheSound)
+// An unmodulated 11025 Hz carrier plays 0, +-Ac, exact in 8 bits; with a seamless loop the analyser's
+// spectrum holds the carrier bin and its two Hann neighbours only.
+TEST_F(MFMPPanel, UnmodulatedCarrierIsAloneInTheSpectrum)
+{
+    TypeAndCommit(mfmp, MFMP_FRECVENTA_MODULATOARE, Step * 8);
+    TypeAndCommit(mfmp, MFMP_FRECVENTA_PURTATOARE, 11025.0);
+    TypeAndCommit(mfmp, MFMP_AMPL_MOD, 0.0);
+    TypeAndCommit(mfmp, MFMP_AMPL_PURT, 0.9);
+    EXPECT_EQ(Value(mfmp, MFMP_FRECVENTA_PURTATOARE), 11025.0);
+    StartStop();
+    const std::vector<double> power = PowerSpectrum(Record().right);
+    const int carrier = 512;
+    EXPECT_EQ(std::max_element(power.begin(), power.end()) - power.begin(), carrier);
+    double worst = 0;
+    for (int k = 0; k < static_cast<int>(power.size()); k++)
+        if (std::abs(k - carrier) > 1)
+            worst = std::max(worst, power[k]);
+    EXPECT_LE(10 * std::log10(worst / power[carrier]), -60.0);
+}
+
+TEST_F(MFMPPanel, ChangingKWhileRunningReachesIndexGraphsAndSoundAtTheNextTick)
 {
     StartStop();
-    GenerationTick();
-    const std::vector<double> first1 = Copy(modulatoare), first2 = Copy(semnal_modulat);
+    ExpectState(mfmp, MFMP_START_STOP, MFMP_STARE, true);
+    const std::vector<double> first2 = Copy(semnal_modulat);
     TypeAndCommit(mfmp, MFMP_KFKPHI, 2000.0);
     EXPECT_NEAR(Value(mfmp, MFMP_INDICE_MODULATIE), FMIndex(2000, 1, 6), IndexTolerance);
     GenerationTick();
-    DisplayTick();
     ExpectBuffers(6, 48, 1.0, 1.0, FMIndex(2000, 1, 6), false);
-    EXPECT_EQ(Shown(mfmp, MFMP_GRAPH_CANAL2), Copy(semnal_modulat));
     EXPECT_NE(Copy(semnal_modulat), first2);
-    EXPECT_TRUE(HearsLoop(Record(), first1.data(), first2.data()));
+    EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat)) << "no stop and start needed";
+    EXPECT_EQ(Shown(mfmp, MFMP_GRAPH_CANAL2), Copy(semnal_modulat));
+}
 
+TEST_F(MFMPPanel, CarrierStaysAtOrBelowHalfTheSampleRate)
+{
+    TypeAndCommit(mfmp, MFMP_FRECVENTA_MODULATOARE, Step * 100);
+    TypeAndCommit(mfmp, MFMP_FRECVENTA_PURTATOARE, 22050.0);
+    EXPECT_EQ(Value(mfmp, MFMP_FRECVENTA_PURTATOARE), Step * 1000) << "not 11 x 100 periods, 23686.5 Hz";
+    TypeAndCommit(mfmp, MFMP_AMPL_MOD, 0.0);
     StartStop();
-    StartStop();
-    GenerationTick();
+    EXPECT_EQ(Value(mfmp, MFMP_FRECVENTA_PURTATOARE), Step * 1000);
+    ExpectBuffers(100, 1000, 0.0, 1.0, 0.0, false);
     EXPECT_TRUE(HearsLoop(Record(), modulatoare, semnal_modulat));
 }
 
@@ -188,6 +215,7 @@ TEST_F(MFMPPanel, CloseSilencesAndHidesThePanel)
     EXPECT_FALSE(Silent(Record()));
     uitest::click(mfmp, MFMP_ON_OFF);
     EXPECT_EQ(MFMPEnable, 0);
+    ExpectState(mfmp, MFMP_START_STOP, MFMP_STARE, false);
     EXPECT_EQ(panelMFMPIsHided, 1);
     EXPECT_FALSE(uitest::panelWindow(mfmp)->isVisible());
     EXPECT_TRUE(Silent(Record()));

@@ -15,7 +15,7 @@ using namespace generation_test;
 
 namespace {
 
-enum Kind { Numeric, Indicator, Switch, Ring, Graph, Timer, Button };
+enum Kind { Numeric, Indicator, Text, Switch, Ring, Graph, Timer, Button, Toggle };
 
 struct Control {
     int number;
@@ -46,8 +46,9 @@ const std::vector<PanelFile> &Panels()
           {GENERATOR_ASC_ECRAN1, Switch, ""},
           {GENERATOR_TIMER_GEN, Timer, "CallTimeGen"},
           {GENERATOR_TIMER_AFIS, Timer, "CallTimerAfisGen"},
-          {GENERATOR_START_STOP, Button, "StartStopGen"},
-          {GENERATOR_ON_OFF, Button, "OnOffGenerator"}}},
+          {GENERATOR_START_STOP, Toggle, "StartStopGen"},
+          {GENERATOR_ON_OFF, Button, "OnOffGenerator"},
+          {GENERATOR_STARE, Text, ""}}},
         {"MA.uir",
          &ma,
          {{MA_FORMA_MODULATOARE, Ring, "SeteazaFormaModulatoareiMA"},
@@ -64,8 +65,9 @@ const std::vector<PanelFile> &Panels()
           {MA_ASC_CANAL2, Switch, ""},
           {MA_TIMER_GEN, Timer, "CallTimeGenMA"},
           {MA_TIMER_AFIS, Timer, "CallTimerAfisGenMA"},
-          {MA_START_STOP, Button, "StartStopGenMA"},
-          {MA_ON_OFF, Button, "OnOffMA"}}},
+          {MA_START_STOP, Toggle, "StartStopGenMA"},
+          {MA_ON_OFF, Button, "OnOffMA"},
+          {MA_STARE, Text, ""}}},
         {"MF_MP.uir",
          &mfmp,
          {{MFMP_GRAPH_CANAL2, Graph, ""},
@@ -81,8 +83,9 @@ const std::vector<PanelFile> &Panels()
           {MFMP_ASC_CANAL2, Switch, ""},
           {MFMP_TIMER_GEN, Timer, "CallTimeGenMFMP"},
           {MFMP_TIMER_AFIS, Timer, "CallTimerAfisGenMFMP"},
-          {MFMP_START_STOP, Button, "StartStopGenMFMP"},
-          {MFMP_ON_OFF, Button, "OnOffMFMP"}}},
+          {MFMP_START_STOP, Toggle, "StartStopGenMFMP"},
+          {MFMP_ON_OFF, Button, "OnOffMFMP"},
+          {MFMP_STARE, Text, ""}}},
         {"MIA.uir", &mia, {{MIA_ON_OFF, Button, "OnOffMIA"}}},
     };
     return panels;
@@ -104,8 +107,12 @@ bool IsKind(QWidget *widget, Kind kind)
         return qobject_cast<BenchGraph *>(widget) != nullptr;
     case Timer:
         return widget && widget->inherits("BenchTimer");
+    case Text:
+        return qobject_cast<QLabel *>(widget) != nullptr;
     case Button:
-        return qobject_cast<QPushButton *>(widget) != nullptr;
+        return qobject_cast<QPushButton *>(widget) && !qobject_cast<QPushButton *>(widget)->isCheckable();
+    case Toggle:
+        return qobject_cast<QPushButton *>(widget) && qobject_cast<QPushButton *>(widget)->isCheckable();
     }
     return false;
 }
