@@ -1,0 +1,42 @@
+// Time-domain measurements of a block of samples: level crossings located to a fraction of a sample, the
+// trigger search of an oscilloscope, and frequency, period, peak-to-peak, rms, mean and duty cycle.
+// Positions are fractional sample indices; status 0 on success, CountBelowTwoErr when n < 2.
+#pragma once
+
+#include "analysis_status.h"
+
+constexpr int SLOPE_RISING = 0;
+constexpr int SLOPE_FALLING = 1;
+
+// Returned by FindTrigger when no crossing lies in the range searched (not an error).
+constexpr int NoCrossingFound = 1;
+
+// The first crossing of `level` in direction `slope` at a position within [from, to]. A crossing counts
+// only after the signal has been at least `hysteresis` on the far side of the level (below it for a
+// rising slope), looking back from index 0, so noise around the level does not trigger twice. The
+// position is interpolated linearly between the two samples that straddle the level.
+int FindTrigger(const double *x, int n, double level, int slope, double hysteresis, double from, double to,
+                double *position);
+
+// Every crossing of `level` in direction `slope`, with the same hysteresis rule; writes at most `capacity`
+// positions and their number to `count`.
+int LevelCrossings(const double *x, int n, double level, int slope, double hysteresis, double *positions,
+                   int capacity, int *count);
+
+struct WaveformMeasurements {
+    int hasPeriod;      // 0 when fewer than two crossings of one slope exist: frequency and period unknown
+    double frequency;   // Hz
+    double period;      // seconds
+    double peakToPeak;  // maximum less minimum, over the whole block
+    double mean;        // over whole periods when there are any, else over the block
+    double rmsTotal;    // DC+AC rms, over the same samples as the mean
+    double rmsAC;       // rms about the mean
+    int hasDuty;        // 1 for a two-level signal with a known period
+    double duty;        // percent of each period spent above the middle level
+};
+
+// Measures a block sampled at `sampleRate`. Crossings are those of the level halfway between the
+// block's extremes, with a hysteresis of a tenth of the half-swing; the period is the least-squares
+// spacing of the rising and of the falling crossings together. A signal is two-level when at least
+// 80 % of its samples lie within a tenth of the swing of its extremes.
+int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasurements *measurements);
