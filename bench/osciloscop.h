@@ -17,6 +17,23 @@ constexpr int OSCILOSCOP_GRAPH = 11;            // graph of both channels
 constexpr int OSCILOSCOP_TIMER_ACHIZ = 12;      // timer: CallTimerAchizOsc
 constexpr int OSCILOSCOP_TIMER_AFIS = 13;       // timer: CallTimerAfisOsc
 constexpr int OSCILOSCOP_ON_OFF = 14;           // command: OnOffOsciloscop
+constexpr int OSCILOSCOP_SCALA_CANAL1 = 15;     // ring: vertical scale of channel 1 (see osciloscop_afisare)
+constexpr int OSCILOSCOP_SCALA_CANAL2 = 16;     // ring: vertical scale of channel 2
+constexpr int OSCILOSCOP_POZITIE_CANAL1 = 17;   // numeric: vertical position of channel 1, divisions
+constexpr int OSCILOSCOP_POZITIE_CANAL2 = 18;   // numeric: vertical position of channel 2, divisions
+constexpr int OSCILOSCOP_PORNIT_CANAL1 = 19;    // switch: channel 1 drawn
+constexpr int OSCILOSCOP_PORNIT_CANAL2 = 20;    // switch: channel 2 drawn
+constexpr int OSCILOSCOP_MASURATORI_CANAL1 = 21; // text: measurements of channel 1's drawn trace
+constexpr int OSCILOSCOP_MASURATORI_CANAL2 = 22; // text: measurements of channel 2's drawn trace
+constexpr int OSCILOSCOP_MOD_DECLANSARE = 23;   // ring: trigger Off, Auto, Normal, Single
+constexpr int OSCILOSCOP_SURSA_DECLANSARE = 24; // ring: trigger source channel 1, channel 2
+constexpr int OSCILOSCOP_PANTA_DECLANSARE = 25; // ring: trigger slope rising, falling
+constexpr int OSCILOSCOP_NIVEL_DECLANSARE = 26; // numeric: trigger level, full scale
+constexpr int OSCILOSCOP_LOC_DECLANSARE = 27;   // ring: trigger point at the left edge, 10 % in
+constexpr int OSCILOSCOP_REARMARE = 28;         // command: RearmeazaDeclansareOsc
+constexpr int OSCILOSCOP_STARE_DECLANSARE = 29; // text: trigger state
+constexpr int OSCILOSCOP_CURSOARE = 30;         // switch: measuring cursors shown
+constexpr int OSCILOSCOP_CITIRE_CURSOARE = 31;  // text: cursor readouts
 
 // Every acquisition: one block of 2048 stereo frames at 44100 frames per second, 8 bits.
 constexpr int LUNGIME_BLOC = 2048;

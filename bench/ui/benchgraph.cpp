@@ -14,6 +14,7 @@
 #include <qwt_plot_marker.h>
 #include <qwt_scale_widget.h>
 #include <qwt_scale_engine.h>
+#include <qwt_text.h>
 
 #include <cmath>
 #include <limits>
@@ -46,6 +47,10 @@ BenchGraph::BenchGraph(QWidget *parent)
 {
     setAxisScaleDraw(QwtPlot::xBottom, xLabels_);
     setAxisScaleDraw(QwtPlot::yLeft, yLabels_);
+    top_.labels = new DivisionScaleDraw;
+    right_.labels = new DivisionScaleDraw;
+    setAxisScaleDraw(QwtPlot::xTop, top_.labels);
+    setAxisScaleDraw(QwtPlot::yRight, right_.labels);
     setAutoReplot(false);  // every change schedules one replot for the next event-loop turn
     setCanvasBackground(QColor(12, 12, 12));
     auto *grid = new QwtPlotGrid;
@@ -153,25 +158,139 @@ int divisionsPerLabel(double divisionLength, int labelLength, std::initializer_l
 void BenchGraph::fitLabels()
 {
     const QFontMetrics metrics(axisWidget(QwtPlot::xBottom)->font());
-    if (xRange_) {
-        const double step = (xMax_ - xMin_) / horizontalDivisions;
+    // Labels every 1, 2, 5 or 10 of the horizontal divisions, so the widest fits between two.
+    const auto thinHorizontal = [&](DivisionScaleDraw *labels, double min, double max) {
+        const double step = (max - min) / horizontalDivisions;
         int widest = 0;
         for (int k = 0; k <= horizontalDivisions; ++k)
-            widest = std::max(widest, metrics.horizontalAdvance(DivisionScaleDraw::format(xMin_ + k * step)));
+            widest = std::max(widest, metrics.horizontalAdvance(DivisionScaleDraw::format(min + k * step)));
         const double perDivision = canvas()->width() / static_cast<double>(horizontalDivisions);
-        xLabels_->setDivisions(xMin_, step, divisionsPerLabel(perDivision, widest + 2 * metrics.averageCharWidth(), {1, 2, 5, 10}));
-    } else {
-        xLabels_->setDivisions(0, 0, 1);
-    }
-    if (yRange_ && !logarithmic_) {
-        const double step = (yMax_ - yMin_) / verticalDivisions;
+        labels->setDivisions(min, step, divisionsPerLabel(perDivision, widest + 2 * metrics.averageCharWidth(), {1, 2, 5, 10}));
+    };
+    const auto thinVertical = [&](DivisionScaleDraw *labels, double min, double max) {
+        const double step = (max - min) / verticalDivisions;
         const double perDivision = canvas()->height() / static_cast<double>(verticalDivisions);
-        yLabels_->setDivisions(yMin_, step, divisionsPerLabel(perDivision, metrics.height() + 2, {1, 2, 4, 8}));
-    } else {
+        labels->setDivisions(min, step, divisionsPerLabel(perDivision, metrics.height() + 2, {1, 2, 4, 8}));
+    };
+    if (xRange_)
+        thinHorizontal(xLabels_, xMin_, xMax_);
+    else
+        xLabels_->setDivisions(0, 0, 1);
+    if (yRange_ && !logarithmic_)
+        thinVertical(yLabels_, yMin_, yMax_);
+    else
         yLabels_->setDivisions(0, 0, 1);
+    if (top_.shown)
+        thinHorizontal(top_.labels, top_.min, top_.max);
+    if (right_.shown)
+        thinVertical(right_.labels, right_.min, right_.max);
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        axisWidget(axis)->update();
+}
+
+BenchGraph::SideAxis *BenchGraph::sideAxis(QwtPlot::Axis axis)
+{
+    if (axis == QwtPlot::xTop)
+        return &top_;
+    if (axis == QwtPlot::yRight)
+        return &right_;
+    return nullptr;
+}
+
+void BenchGraph::setAxisRange(QwtPlot::Axis axis, double min, double max, const QString &title)
+{
+    const bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
+    if (axisTitle(axis).text() != title)
+        setAxisTitle(axis, title);
+    if (SideAxis *side = sideAxis(axis)) {
+        if (side->shown && side->min == min && side->max == max)
+            return;
+        side->shown = true;
+        side->min = min;
+        side->max = max;
+        enableAxis(axis, true);
+        setAxisScale(axis, min, max, (max - min) / (horizontal ? horizontalDivisions : verticalDivisions));
+        fitLabels();
+        scheduleReplot();
+        return;
     }
-    axisWidget(QwtPlot::xBottom)->update();
-    axisWidget(QwtPlot::yLeft)->update();
+    double &from = horizontal ? xMin_ : yMin_;
+    double &to = horizontal ? xMax_ : yMax_;
+    bool &fixed = horizontal ? xRange_ : yRange_;
+    if (fixed && from == min && to == max)
+        return;
+    from = min;
+    to = max;
+    fixed = true;
+    applyScales();
+}
+
+void BenchGraph::hideAxis(QwtPlot::Axis axis)
+{
+    SideAxis *side = sideAxis(axis);
+    if (!side || !side->shown)
+        return;
+    side->shown = false;
+    enableAxis(axis, false);
+    scheduleReplot();
+}
+
+bool BenchGraph::setPlotAxes(int handle, QwtPlot::Axis xAxis, QwtPlot::Axis yAxis)
+{
+    for (Plot &plot : plots_) {
+        if (plot.handle == handle) {
+            plot.curve->setAxes(xAxis, yAxis);
+            scheduleReplot();
+            return true;
+        }
+    }
+    return false;
+}
+
+void BenchGraph::setLineMarker(int number, QwtPlot::Axis axis, double value, int colour, const QString &label)
+{
+    QwtPlotMarker *&marker = lineMarkers_[number];
+    if (!marker) {
+        marker = new QwtPlotMarker;
+        marker->attach(this);
+    }
+    const bool horizontal = axis == QwtPlot::yLeft || axis == QwtPlot::yRight;
+    marker->setLineStyle(horizontal ? QwtPlotMarker::HLine : QwtPlotMarker::VLine);
+    marker->setLinePen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::DashLine);
+    QwtText text(label);
+    text.setColor(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu));
+    marker->setLabel(text);
+    marker->setLabelAlignment(horizontal ? Qt::AlignRight | Qt::AlignTop : Qt::AlignRight | Qt::AlignBottom);
+    if (horizontal) {
+        marker->setAxes(QwtPlot::xBottom, axis);
+        marker->setYValue(value);
+    } else {
+        marker->setAxes(axis, QwtPlot::yLeft);
+        marker->setXValue(value);
+    }
+    scheduleReplot();
+}
+
+void BenchGraph::removeLineMarker(int number)
+{
+    const auto found = lineMarkers_.find(number);
+    if (found == lineMarkers_.end())
+        return;
+    delete found->second;  // detaches itself
+    lineMarkers_.erase(found);
+    scheduleReplot();
+}
+
+bool BenchGraph::lineMarker(int number, QwtPlot::Axis &axis, double &value) const
+{
+    const auto found = lineMarkers_.find(number);
+    if (found == lineMarkers_.end())
+        return false;
+    const QwtPlotMarker *marker = found->second;
+    const bool horizontal = marker->lineStyle() == QwtPlotMarker::HLine;
+    axis = static_cast<QwtPlot::Axis>(horizontal ? marker->yAxis() : marker->xAxis());
+    value = horizontal ? marker->yValue() : marker->xValue();
+    return true;
 }
 
 void BenchGraph::resizeEvent(QResizeEvent *event)
@@ -339,7 +458,9 @@ std::vector<BenchGraph::DrawnPlot> BenchGraph::drawnPlots() const
 {
     std::vector<DrawnPlot> drawn;
     for (const Plot &plot : plots_) {
-        DrawnPlot entry{plot.handle, {}, {}, static_cast<int>(plot.curve->pen().color().rgb() & 0xFFFFFFu)};
+        DrawnPlot entry{plot.handle, {}, {}, static_cast<int>(plot.curve->pen().color().rgb() & 0xFFFFFFu),
+                        static_cast<QwtPlot::Axis>(plot.curve->xAxis()),
+                        static_cast<QwtPlot::Axis>(plot.curve->yAxis())};
         for (size_t i = 0; i < plot.curve->dataSize(); ++i) {
             const QPointF point = plot.curve->sample(i);
             entry.x.push_back(point.x());

@@ -5,10 +5,14 @@
 // With xFollowsPlots the x axis spans the points drawn (0 to n for y-against-index plots, so the 10
 // divisions always hold n/10 points) and, for x-y plots only, the vertical axis's range, so both
 // channels of an x-y display are shown at the same full scale.
+// A plot may be drawn against the top and right axes instead, each with its own range, title and
+// 10 (x) or 8 (y) divisions, so two traces of different spans or scales share the one grid; those
+// axes are shown only while set. Line markers are horizontal or vertical lines at a value of an axis.
 #pragma once
 
 #include <qwt_plot.h>
 
+#include <map>
 #include <vector>
 
 class DivisionScaleDraw;
@@ -24,6 +28,7 @@ public:
         int handle;
         std::vector<double> x, y;  // the points as drawn (clamped to the floor on a log axis)
         int colour;                // 0xRRGGBB
+        QwtPlot::Axis xAxis, yAxis;
     };
 
     explicit BenchGraph(QWidget *parent = nullptr);
@@ -37,6 +42,18 @@ public:
     // Removes one plot; false if no plot has that handle.
     bool deletePlot(int handle);
     void deleteAllPlots();
+    // Draws a plot against other axes; false if no plot has that handle.
+    bool setPlotAxes(int handle, QwtPlot::Axis xAxis, QwtPlot::Axis yAxis);
+
+    // Fixes an axis's range and title (and shows a top or right axis); hides a top or right axis.
+    void setAxisRange(QwtPlot::Axis axis, double min, double max, const QString &title);
+    void hideAxis(QwtPlot::Axis axis);
+    // A line across the plot at `value` of `axis` (horizontal for a y axis), with a short label;
+    // markers are numbered by the caller and replaced by number.
+    void setLineMarker(int number, QwtPlot::Axis axis, double value, int colour, const QString &label);
+    void removeLineMarker(int number);
+    // The value of a line marker, or false when it does not exist.
+    bool lineMarker(int number, QwtPlot::Axis &axis, double &value) const;
 
     void setLogarithmic(bool logarithmic);
     bool isLogarithmic() const { return logarithmic_; }
@@ -62,10 +79,16 @@ private:
         std::vector<double> x, y;  // as given
         bool indexed;
     };
+    struct SideAxis {  // the top or the right axis
+        bool shown = false;
+        double min = 0, max = 0;
+        DivisionScaleDraw *labels = nullptr;  // owned by the axis
+    };
 
     void drawSamples(Plot &plot);
     void applyScales();
     void fitLabels();
+    SideAxis *sideAxis(QwtPlot::Axis axis);
     void snapCursorToX(size_t plotIndex);
     void followPlots();
     void placeCursor(double x, double shownY, double valueY);
@@ -80,6 +103,8 @@ private:
     bool xFollowsPlots_ = false;
     DivisionScaleDraw *xLabels_;  // owned by the axes
     DivisionScaleDraw *yLabels_;
+    SideAxis top_, right_;
+    std::map<int, QwtPlotMarker *> lineMarkers_;
     bool cursorWanted_ = false;
     QwtPlotMarker *cursor_ = nullptr;
     double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)

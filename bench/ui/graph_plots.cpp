@@ -1,8 +1,9 @@
-// PlotY, PlotXY, DeleteGraphPlot and GetGraphCursor on graph controls. Arrays are copied, so the
+// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes and line markers of graph controls. Arrays are copied, so the
 // caller's need only live during the call.
 #include "benchgraph.h"
 #include "panel_registry.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -17,6 +18,19 @@ int findGraph(int panel, int control, BenchGraph *&graph)
     graph = qobject_cast<BenchGraph *>(widget);
     return graph ? 0 : UIEWrongControlKind;
 }
+
+bool qwtAxis(int axis, QwtPlot::Axis &qwt)
+{
+    switch (axis) {
+    case VAL_BOTTOM_XAXIS: qwt = QwtPlot::xBottom; return true;
+    case VAL_LEFT_YAXIS: qwt = QwtPlot::yLeft; return true;
+    case VAL_TOP_XAXIS: qwt = QwtPlot::xTop; return true;
+    case VAL_RIGHT_YAXIS: qwt = QwtPlot::yRight; return true;
+    default: return false;
+    }
+}
+
+bool horizontalAxis(QwtPlot::Axis axis) { return axis == QwtPlot::xBottom || axis == QwtPlot::xTop; }
 
 }  // namespace
 
@@ -69,5 +83,61 @@ int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *
     if (cursorNumber != 1 || !graph->hasCursor() || !x || !y)
         return UIEBadArgument;
     graph->cursorPosition(*x, *y);
+    return 0;
+}
+
+int SetPlotAxes(int panel, int control, int plotHandle, int xAxis, int yAxis)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    QwtPlot::Axis x, y;
+    if (!qwtAxis(xAxis, x) || !qwtAxis(yAxis, y) || !horizontalAxis(x) || horizontalAxis(y))
+        return UIEBadArgument;
+    return graph->setPlotAxes(plotHandle, x, y) ? 0 : UIEBadArgument;
+}
+
+int SetGraphAxis(int panel, int control, int axis, double min, double max, const char *title)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    QwtPlot::Axis qwt;
+    if (!qwtAxis(axis, qwt) || !title || !std::isfinite(min) || !std::isfinite(max) || !(min < max))
+        return UIEBadArgument;
+    graph->setAxisRange(qwt, min, max, QString::fromUtf8(title));
+    return 0;
+}
+
+int HideGraphAxis(int panel, int control, int axis)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    QwtPlot::Axis qwt;
+    if (!qwtAxis(axis, qwt) || qwt == QwtPlot::xBottom || qwt == QwtPlot::yLeft)
+        return UIEBadArgument;
+    graph->hideAxis(qwt);
+    return 0;
+}
+
+int SetGraphMarker(int panel, int control, int marker, int axis, double value, int color, const char *label)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    QwtPlot::Axis qwt;
+    if (marker < 1 || !qwtAxis(axis, qwt) || !std::isfinite(value) || !label)
+        return UIEBadArgument;
+    graph->setLineMarker(marker, qwt, value, color, QString::fromUtf8(label));
+    return 0;
+}
+
+int DeleteGraphMarker(int panel, int control, int marker)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    graph->removeLineMarker(marker);
     return 0;
 }

@@ -55,6 +55,21 @@ int PlotXY(int panel, int control, const void *xArray, const void *yArray, int n
 int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
 int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *y);
 
+// Graph axes: plots are drawn against the bottom and left axes unless SetPlotAxes says otherwise.
+constexpr int VAL_BOTTOM_XAXIS = 0;
+constexpr int VAL_LEFT_YAXIS = 1;
+constexpr int VAL_TOP_XAXIS = 2;
+constexpr int VAL_RIGHT_YAXIS = 3;
+int SetPlotAxes(int panel, int control, int plotHandle, int xAxis, int yAxis);
+// Fixes an axis's range (10 divisions on x, 8 on y) and title; shows the top or right axis.
+int SetGraphAxis(int panel, int control, int axis, double min, double max, const char *title);
+// Hides the top or right axis.
+int HideGraphAxis(int panel, int control, int axis);
+// A dashed line across the graph at `value` of `axis` (horizontal for a y axis) with a short label;
+// `marker` (> 0) numbers it, so setting it again moves it. DeleteGraphMarker removes it.
+int SetGraphMarker(int panel, int control, int marker, int axis, double value, int color, const char *label);
+int DeleteGraphMarker(int panel, int control, int marker);
+
 // Status codes (negative) returned by the run-time operations.
 constexpr int UIENoError = 0;
 constexpr int UIEPanelNotFound = -1;      // no such panel file, or no panel in it

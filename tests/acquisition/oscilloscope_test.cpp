@@ -1,16 +1,10 @@
 // The oscilloscope on its real panel, headless, hearing known signals through the loopback cable: frequency
 // readouts, Y-T traces and zoom, freeze, X-Y mode, and the close command.
-#include "acquisition_support.h"
-
-#include "general.h"
-#include "osciloscop.h"
-#include "ui/uitest.h"
+#include "oscilloscope_fixture.h"
 #include "ui_driver.h"
-#include "Wavora.h"
 
 #include <QWidget>
 #include <cmath>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,36 +18,6 @@ void playThousandAndNinetyHz()
 {
     playSignal(sineLoop(loopFrames, 100, 0.8), sineLoop(loopFrames, 9, 0.8));
 }
-
-class Oscilloscope : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (osciloscop <= 0)
-            osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_GT(osciloscop, 0) << "osciloscop.uir did not load";
-        SetCtrlVal(osciloscop, OSCILOSCOP_MOD_XY, 0);
-        SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 0);
-        SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, 1.0);
-        SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 1.0);
-        DisplayPanel(osciloscop);
-        panelOsciloscopIsHided = 0;
-    }
-
-    void TearDown() override
-    {
-        HidePanel(osciloscop);
-        stopSignal();
-        wiClose();
-    }
-
-    static std::vector<BenchGraph::DrawnPlot> plots() { return uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH); }
-    static QString shown(int control) { return shownText(osciloscop, control); }
-};
 
 TEST_F(Oscilloscope, ReadsTheFrequencyOfEachChannelAndDrawsBothTraces)
 {
@@ -72,8 +36,9 @@ TEST_F(Oscilloscope, ReadsTheFrequencyOfEachChannelAndDrawsBothTraces)
     EXPECT_EQ(drawn[1].colour, VAL_YELLOW);
     for (const auto &plot : drawn) {
         ASSERT_EQ(plot.y.size(), 2048u);
+        // Against time from the first sample, in ms.
         EXPECT_EQ(plot.x.front(), 0.0);
-        EXPECT_EQ(plot.x.back(), 2047.0);
+        EXPECT_DOUBLE_EQ(plot.x.back(), 2047 * 1000.0 / 44100.0);
         for (double y : plot.y) {
             // Scaled 8-bit samples: whole multiples of 1/127 within the input's range.
             ASSERT_GE(y, -128.0 / 127.0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measurements.h"
+#include "test_waveforms.h"
 
 namespace {
 
@@ -116,25 +117,12 @@ TEST(Trigger, CountErrorsWriteNothing)
     EXPECT_EQ(m.mean, -7.0);
 }
 
-enum class Shape { Sine, Square, Triangle, Constant };
+using testsignals::Shape;
 
-// `periods` periods of a shape over `n` samples, starting `phase` of a period in.
 std::vector<double> Signal(Shape shape, int n, double periods, double amplitude, double offset, double duty,
                            double phase)
 {
-    std::vector<double> x(static_cast<size_t>(n));
-    for (int i = 0; i < n; i++) {
-        const double t = std::fmod(periods * i / n + phase, 1.0);
-        double v = 0.0;
-        switch (shape) {
-        case Shape::Sine: v = std::sin(2.0 * M_PI * t); break;
-        case Shape::Square: v = t < duty ? 1.0 : -1.0; break;
-        case Shape::Triangle: v = t < 0.5 ? 4.0 * t - 1.0 : 3.0 - 4.0 * t; break;
-        case Shape::Constant: v = 0.0; break;
-        }
-        x[static_cast<size_t>(i)] = offset + amplitude * v;
-    }
-    return x;
+    return testsignals::waveform(shape, n, periods, amplitude, offset, duty, phase);
 }
 
 struct SignalCase {

@@ -1,0 +1,312 @@
+// The oscilloscope's screen (see osciloscop_afisare.h). Each channel is drawn against time in ms (µs below
+// 0.1 ms per division) over the 2048 / zoom samples its zoom asks for, so every trace spans the graph's
+// 10 divisions; where the two channels differ in span or vertical scale, channel 2 has its own axis at the
+// top or right, so the grid and both readouts agree. With every new control at its default (trigger Off,
+// 0.3 FS per division, position 0, both channels on) the picture is the block from its first sample.
+#include "osciloscop_afisare.h"
+
+#include "general.h"
+#include "measurements.h"
+#include "osciloscop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int DIVIZIUNI_ORIZONTALE = 10;
+constexpr int DIVIZIUNI_VERTICALE = 8;
+// Block length times 1000 ms per second: the block's span in ms is this over the sample rate.
+constexpr double LUNGIME_BLOC_MS = 2048000.0;
+// Full scale per vertical division, by ring item: the whole input (±1.2 FS), then 1-2-5 steps.
+constexpr double SCALE_VERTICALE[] = {0.3, 1.0, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01};
+constexpr int NUMAR_SCALE = sizeof(SCALE_VERTICALE) / sizeof(SCALE_VERTICALE[0]);
+// Auto draws an untriggered trace once no trigger has come for this long.
+constexpr std::chrono::milliseconds ASTEPTARE_AUTO{100};
+// The trigger point 10 % into the screen, when that position is chosen.
+constexpr double FRACTIUNE_PRE_DECLANSARE = 0.1;
+constexpr int MARCAJ_NIVEL = 1;
+
+enum ModDeclansare { DECLANSARE_OFF, DECLANSARE_AUTO, DECLANSARE_NORMAL, DECLANSARE_SINGLE };
+
+struct SetariCanal {
+    double zoom;
+    double scala;    // FS per division
+    double pozitie;  // divisions the trace is raised by
+    int pornit;
+};
+
+// The trigger's state between display ticks.
+int modDeclansareAnterior = DECLANSARE_OFF;
+int declansareArmata = 0;
+std::chrono::steady_clock::time_point ultimaDeclansare;
+
+// The one place where a level in full scale becomes a shown value with its unit.
+std::string TextNivel(double fs)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f FS", fs);
+    return text;
+}
+
+// The zoom a trace is drawn with. Below 1 (0 and NaN included) the whole block is drawn, as at zoom 1, and
+// above the block length a single sample: the drawing never reaches past the buffer, and the time per
+// division always describes what is drawn.
+double ZoomAplicat(double zoom)
+{
+    if (!(zoom >= 1.0))
+        return 1.0;
+    if (zoom > LUNGIME_BLOC)
+        return LUNGIME_BLOC;
+    return zoom;
+}
+
+SetariCanal CitesteSetari(int controlZoom, int controlScala, int controlPozitie, int controlPornit)
+{
+    SetariCanal setari{1.0, SCALE_VERTICALE[0], 0.0, 1};
+    int scala = 0;
+    GetCtrlVal(osciloscop, controlZoom, &setari.zoom);
+    GetCtrlVal(osciloscop, controlScala, &scala);
+    GetCtrlVal(osciloscop, controlPozitie, &setari.pozitie);
+    GetCtrlVal(osciloscop, controlPornit, &setari.pornit);
+    setari.zoom = ZoomAplicat(setari.zoom);
+    setari.scala = SCALE_VERTICALE[scala >= 0 && scala < NUMAR_SCALE ? scala : 0];
+    return setari;
+}
+
+double EsantioaneEcran(const SetariCanal &setari) { return LUNGIME_BLOC / setari.zoom; }
+
+// Milliseconds per division, as the time-per-division readout shows it.
+double MsPeDiviziune(const SetariCanal &setari)
+{
+    return LUNGIME_BLOC_MS / (RATA_ESANTIONARE * (DIVIZIUNI_ORIZONTALE * setari.zoom));
+}
+
+// An axis in µs when a division is under 0.1 ms, else in ms: the factor from seconds and the unit's name.
+double FactorTimp(const SetariCanal &setari, const char *&unitate)
+{
+    const bool micro = MsPeDiviziune(setari) < 0.1;
+    unitate = micro ? "µs" : "ms";
+    return micro ? 1e6 : 1e3;
+}
+
+void AxaTimp(int axa, const SetariCanal &setari, const char *nume)
+{
+    const char *unitate = nullptr;
+    const double factor = FactorTimp(setari, unitate);
+    const std::string titlu = std::string(nume) + " (" + unitate + ")";
+    SetGraphAxis(osciloscop, OSCILOSCOP_GRAPH, axa, 0.0, EsantioaneEcran(setari) / RATA_ESANTIONARE * factor,
+                 titlu.c_str());
+}
+
+void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
+{
+    const double jumatate = DIVIZIUNI_VERTICALE / 2.0;
+    SetGraphAxis(osciloscop, OSCILOSCOP_GRAPH, axa, (-jumatate - setari.pozitie) * setari.scala,
+                 (jumatate - setari.pozitie) * setari.scala, nume);
+}
+
+// The trigger point in the source's samples, and the fraction of the screen before it: 10 % when that
+// position is asked for and the samples before it exist, else 0 (the left edge). 0 when none is found.
+int CautaDeclansare(const double *sursa, double nivel, int panta, double esantioane, int preDeclansare,
+                    double *punct, double *fractiune)
+{
+    double minim = sursa[0];
+    double maxim = sursa[0];
+    for (int i = 1; i < LUNGIME_BLOC; i++) {
+        minim = std::fmin(minim, sursa[i]);
+        maxim = std::fmax(maxim, sursa[i]);
+    }
+    // A twentieth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering.
+    const double histerezis = std::fmax((maxim - minim) / 20.0, 0.5 / 127.0);
+    const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
+    const double ultim = LUNGIME_BLOC - 1.0;
+    // Preferably a trigger with the whole screen inside the block, else one whose trace ends early.
+    *fractiune = preDeclansare ? FRACTIUNE_PRE_DECLANSARE : 0.0;
+    if (FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, inainte, ultim - (esantioane - inainte), punct) ==
+            0 ||
+        FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, inainte, ultim, punct) == 0)
+        return 1;
+    *fractiune = 0.0;
+    return FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, 0.0, ultim, punct) == 0;
+}
+
+std::string TextMasuratori(const double *buffer)
+{
+    WaveformMeasurements m{};
+    MeasureWaveform(buffer, LUNGIME_BLOC, RATA_ESANTIONARE, &m);
+    char frecventa[64] = "f ---  T ---";
+    if (m.hasPeriod)
+        std::snprintf(frecventa, sizeof frecventa, "f %.2f Hz  T %.4f ms", m.frequency, m.period * 1e3);
+    char durata[32] = "duty ---";
+    if (m.hasDuty)
+        std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
+    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak) + "  mean " + TextNivel(m.mean) +
+           "\nRMS " + TextNivel(m.rmsTotal) + "  AC " + TextNivel(m.rmsAC) + "  " + durata;
+}
+
+// What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as
+// the fraction of the screen before it) and the state to show.
+struct Declansare {
+    int deseneaza;
+    int declansat;
+    double punct;
+    double fractiune;
+    const char *stare;
+};
+
+// Draws one channel's screen against time from its left edge, on the given axes, and shows its readouts:
+// untriggered, the first trunc(2048 / zoom) samples; triggered, the samples within the screen that puts the
+// trigger point the trigger's fraction in.
+void AfiseazaCanal(const double *buffer, const SetariCanal &setari, const Declansare &declansare, int axaX, int axaY,
+                   int culoare, double frecventa, int controlFrecventa, int controlTimpDiv, int controlMasuratori)
+{
+    SetCtrlVal(osciloscop, controlFrecventa, frecventa);
+    SetCtrlVal(osciloscop, controlTimpDiv, MsPeDiviziune(setari));
+    if (!setari.pornit) {
+        SetCtrlVal(osciloscop, controlMasuratori, "Channel off");
+        return;
+    }
+    const char *unitate = nullptr;
+    const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
+    std::vector<double> timp;
+    std::vector<double> valori;
+    const double esantioane = EsantioaneEcran(setari);
+    double inceput = 0.0;
+    int primul = 0;
+    int capat = static_cast<int>(esantioane) - 1;
+    if (declansare.declansat) {
+        inceput = declansare.punct - declansare.fractiune * esantioane;
+        primul = std::max(0, static_cast<int>(std::ceil(inceput)));
+        capat = static_cast<int>(std::floor(inceput + esantioane));
+    }
+    for (int i = primul; i <= capat && i < LUNGIME_BLOC; i++) {
+        timp.push_back((i - inceput) * pas);
+        valori.push_back(buffer[i]);
+    }
+    const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timp.data(), valori.data(), static_cast<int>(timp.size()),
+                            VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
+    if (plot > 0)
+        SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
+    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer).c_str());
+}
+
+Declansare Declanseaza(const SetariCanal &setariSursa, const double *sursa)
+{
+    int mod = DECLANSARE_OFF;
+    GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
+    const auto acum = std::chrono::steady_clock::now();
+    if (mod != modDeclansareAnterior) {
+        declansareArmata = mod == DECLANSARE_SINGLE;
+        ultimaDeclansare = acum;
+        modDeclansareAnterior = mod;
+    }
+    if (mod == DECLANSARE_OFF)
+        return {1, 0, 0.0, 0.0, ""};
+    if (mod == DECLANSARE_SINGLE && !declansareArmata)
+        return {0, 0, 0.0, 0.0, "Stopped"};
+
+    int panta = SLOPE_RISING;
+    int preDeclansare = 0;
+    double nivel = 0.0;
+    GetCtrlVal(osciloscop, OSCILOSCOP_PANTA_DECLANSARE, &panta);
+    GetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, &nivel);
+    GetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, &preDeclansare);
+    Declansare gasita{1, 1, 0.0, 0.0, "Trig'd"};
+    if (CautaDeclansare(sursa, nivel, panta == 1 ? SLOPE_FALLING : SLOPE_RISING, EsantioaneEcran(setariSursa),
+                        preDeclansare, &gasita.punct, &gasita.fractiune)) {
+        ultimaDeclansare = acum;
+        if (mod == DECLANSARE_SINGLE) {
+            declansareArmata = 0;
+            gasita.stare = "Stopped";
+        }
+        return gasita;
+    }
+    if (mod == DECLANSARE_AUTO && acum - ultimaDeclansare >= ASTEPTARE_AUTO)
+        return {1, 0, 0.0, 0.0, "Auto"};
+    return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Waiting"};
+}
+
+}  // namespace
+
+void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
+{
+    const SetariCanal canal1 =
+        CitesteSetari(OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_POZITIE_CANAL1, OSCILOSCOP_PORNIT_CANAL1);
+    const SetariCanal canal2 =
+        CitesteSetari(OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_SCALA_CANAL2, OSCILOSCOP_POZITIE_CANAL2, OSCILOSCOP_PORNIT_CANAL2);
+    int sursa = 0;
+    GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
+    const bool sursaCanal2 = sursa == 1;
+    const Declansare declansare =
+        Declanseaza(sursaCanal2 ? canal2 : canal1, sursaCanal2 ? bufferAchizCanal2 : bufferAchizCanal1);
+    SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
+    if (!declansare.deseneaza)
+        return;
+
+    // Channel 2 shares channel 1's axes where their settings agree, and has its own where they differ.
+    const bool timpComun = canal1.zoom == canal2.zoom;
+    const bool verticalaComuna = canal1.scala == canal2.scala && canal1.pozitie == canal2.pozitie;
+    AxaTimp(VAL_BOTTOM_XAXIS, canal1, timpComun ? "Time" : "Channel 1 time");
+    AxaVerticala(VAL_LEFT_YAXIS, canal1, verticalaComuna ? "Input (full scale)" : "Channel 1 (full scale)");
+    if (timpComun)
+        HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_TOP_XAXIS);
+    else
+        AxaTimp(VAL_TOP_XAXIS, canal2, "Channel 2 time");
+    if (verticalaComuna)
+        HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_RIGHT_YAXIS);
+    else
+        AxaVerticala(VAL_RIGHT_YAXIS, canal2, "Channel 2 (full scale)");
+    const int axaX2 = timpComun ? VAL_BOTTOM_XAXIS : VAL_TOP_XAXIS;
+    const int axaY2 = verticalaComuna ? VAL_LEFT_YAXIS : VAL_RIGHT_YAXIS;
+
+    // Both screens put the trigger point the same fraction in, each at its own zoom.
+    DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
+    AfiseazaCanal(bufferAchizCanal1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN, frecventaCanal1,
+                  OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
+    AfiseazaCanal(bufferAchizCanal2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
+                  OSCILOSCOP_FRECVENTA_CANAL2, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_MASURATORI_CANAL2);
+
+    int mod = DECLANSARE_OFF;
+    GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
+    if (mod == DECLANSARE_OFF) {
+        DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
+    } else {
+        double nivel = 0.0;
+        GetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, &nivel);
+        SetGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL, sursaCanal2 ? axaY2 : VAL_LEFT_YAXIS, nivel,
+                       sursaCanal2 ? VAL_YELLOW : VAL_GREEN, "T");
+    }
+}
+
+void AfiseazaBlocXY(void)
+{
+    DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
+    DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
+    const SetariCanal canal1 =
+        CitesteSetari(OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_POZITIE_CANAL1, OSCILOSCOP_PORNIT_CANAL1);
+    const SetariCanal canal2 =
+        CitesteSetari(OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_SCALA_CANAL2, OSCILOSCOP_POZITIE_CANAL2, OSCILOSCOP_PORNIT_CANAL2);
+    HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_TOP_XAXIS);
+    HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_RIGHT_YAXIS);
+    // Each channel's vertical scale and position hold along its own direction; 0.3 FS per division on
+    // 10 horizontal divisions would be wider than the 8 vertical, so x keeps the vertical span.
+    AxaVerticala(VAL_LEFT_YAXIS, canal2, "Channel 2 (full scale)");
+    const double jumatate = DIVIZIUNI_VERTICALE / 2.0;
+    SetGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_BOTTOM_XAXIS, (-jumatate - canal1.pozitie) * canal1.scala,
+                 (jumatate - canal1.pozitie) * canal1.scala, "Channel 1 (full scale)");
+    PlotXY(osciloscop, OSCILOSCOP_GRAPH, bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, VAL_DOUBLE, VAL_DOUBLE, 0,
+           0, 0, 1, VAL_GREEN);
+}
+
+BENCH_CALLBACK RearmeazaDeclansareOsc(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    declansareArmata = 1;
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The oscilloscope's screen: each channel's trace against its own time axis and vertical scale, the
+// trigger that places the traces, the measurements of every drawn trace and the cursor readouts.
+#pragma once
+
+#include "ui/userint.h"
+
+// Draws the latest block as the panel's controls ask: Y-T (traces, time per division, period-count
+// frequency and measurements of each channel) or X-Y (channel 2 against channel 1).
+void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2);
+void AfiseazaBlocXY(void);
+
+// Re-arms a Single trigger that has caught its trace.
+BENCH_CALLBACK RearmeazaDeclansareOsc(int panel, int control, int event, void *callbackData, int eventData1,
+                                      int eventData2);

@@ -1,0 +1,393 @@
+// The oscilloscope as a measuring instrument, on its real panel, hearing known signals through the loopback
+// cable: the defaults draw what they always drew, each trace spans the screen at its own zoom, the
+// measurements of sines, squares, triangles and DC, and the trigger's modes, slopes and sources.
+#include "oscilloscope_fixture.h"
+#include "test_waveforms.h"
+#include "ui_driver.h"
+
+#include <QLabel>
+#include <cmath>
+#include <cstdio>
+#include <qwt_scale_div.h>
+
+namespace {
+
+using namespace acquisition;
+
+constexpr double rate = 44100.0;
+constexpr double msPerSample = 1000.0 / rate;
+constexpr int loopFrames = 4410;  // whole periods of every multiple of 10 Hz
+constexpr double step = 1.0 / 127.0;  // one step of the 8-bit input
+
+using testsignals::Shape;
+
+// `periods` whole periods of a shape in the 4410-frame loop: the frequency is periods * 10 Hz exactly.
+std::vector<double> loopOf(Shape shape, double periods, double amplitude, double offset = 0.0, double duty = 0.5)
+{
+    return testsignals::waveform(shape, loopFrames, periods, amplitude, offset, duty);
+}
+
+QString labelText(int control)
+{
+    auto *label = qobject_cast<QLabel *>(uitest::control(osciloscop, control));
+    return label ? label->text() : QString();
+}
+
+// The measurements a channel's readout shows; has... false where it shows "---".
+struct Shown {
+    bool hasFrequency = false, hasDuty = false;
+    double frequency = 0, periodMs = 0, vpp = 0, mean = 0, rms = 0, rmsAC = 0, duty = 0;
+};
+
+Shown shownMeasurements(int control)
+{
+    const std::string text = labelText(control).toStdString();
+    Shown s;
+    s.hasFrequency = std::sscanf(text.c_str(), "f %lf Hz T %lf ms", &s.frequency, &s.periodMs) == 2;
+    const size_t second = text.find("Vpp");
+    if (second != std::string::npos)
+        std::sscanf(text.c_str() + second, "Vpp %lf FS mean %lf FS RMS %lf FS AC %lf FS", &s.vpp, &s.mean, &s.rms,
+                    &s.rmsAC);
+    const size_t duty = text.find("duty");
+    s.hasDuty = duty != std::string::npos && std::sscanf(text.c_str() + duty, "duty %lf %%", &s.duty) == 1;
+    return s;
+}
+
+// One display tick now, on the latest block: what it draws comes from the buffers as they are.
+void displayNow()
+{
+    CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+}
+
+double axisMin(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).lowerBound(); }
+double axisMax(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).upperBound(); }
+bool axisShown(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisEnabled(axis); }
+
+TEST_F(Oscilloscope, DefaultsDrawEachBlockFromItsFirstSampleOnTheWholeInputScale)
+{
+    playSignal(loopOf(Shape::Sine, 100, 0.8), loopOf(Shape::Sine, 9, 0.8));
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    displayNow();
+
+    const auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    const double *buffers[2] = {bufferAchizCanal1, bufferAchizCanal2};
+    for (size_t c = 0; c < 2; c++) {
+        ASSERT_EQ(drawn[c].y.size(), 2048u);
+        EXPECT_EQ(drawn[c].xAxis, QwtPlot::xBottom);
+        EXPECT_EQ(drawn[c].yAxis, QwtPlot::yLeft);
+        for (size_t i = 0; i < 2048; i++) {
+            ASSERT_EQ(drawn[c].y[i], buffers[c][i]);
+            ASSERT_DOUBLE_EQ(drawn[c].x[i], i * msPerSample);
+        }
+    }
+    // One time axis of 10 divisions over the block, the Part's ±1.2 FS, no second axis, no trigger mark.
+    EXPECT_DOUBLE_EQ(axisMax(QwtPlot::xBottom), 2048 * msPerSample);
+    EXPECT_DOUBLE_EQ(axisMin(QwtPlot::yLeft), -1.2);
+    EXPECT_DOUBLE_EQ(axisMax(QwtPlot::yLeft), 1.2);
+    EXPECT_FALSE(axisShown(QwtPlot::xTop));
+    EXPECT_FALSE(axisShown(QwtPlot::yRight));
+    QwtPlot::Axis markerAxis;
+    double level = 0;
+    EXPECT_FALSE(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->lineMarker(1, markerAxis, level));
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "");
+    EXPECT_EQ(shown(OSCILOSCOP_FRECVENTA_CANAL1), "1012.06 Hz");  // the period count, as before
+}
+
+struct ZoomCase {
+    double zoom1, zoom2;
+};
+
+class OscilloscopeChannelZoom : public Oscilloscope, public ::testing::WithParamInterface<ZoomCase> {};
+
+// With different zooms the x axis used to follow the longer trace: the shorter one stopped part way across
+// and its time per division disagreed with the grid.
+TEST_P(OscilloscopeChannelZoom, EachTraceSpansTheScreenOnAnAxisThatAgreesWithItsReadout)
+{
+    const ZoomCase zoom = GetParam();
+    playSignal(loopOf(Shape::Sine, 100, 0.5), loopOf(Shape::Sine, 30, 0.5));
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, zoom.zoom1);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, zoom.zoom2);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    displayNow();
+
+    const auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    const double zooms[2] = {zoom.zoom1, zoom.zoom2};
+    const int readouts[2] = {OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL2};
+    for (size_t c = 0; c < 2; c++) {
+        SCOPED_TRACE("channel " + std::to_string(c + 1));
+        const QwtPlot::Axis axis = drawn[c].xAxis;
+        const double span = axisMax(axis) - axisMin(axis);
+        // The trunc(2048 / zoom) samples drawn reach within two sample intervals of the right edge of their
+        // own axis (in ms at these zooms).
+        EXPECT_GE(drawn[c].x.back(), axisMax(axis) - 2 * msPerSample);
+        EXPECT_LE(drawn[c].x.back(), axisMax(axis));
+        double perDivision = 0;
+        GetCtrlVal(osciloscop, readouts[c], &perDivision);
+        EXPECT_NEAR(span / 10.0, perDivision, 0.0005);
+        EXPECT_NEAR(perDivision, 2048000.0 / (44100.0 * 10.0 * zooms[c]), 0.0005);
+    }
+    EXPECT_EQ(drawn[0].xAxis, QwtPlot::xBottom);
+    EXPECT_EQ(drawn[1].xAxis, zoom.zoom1 == zoom.zoom2 ? QwtPlot::xBottom : QwtPlot::xTop);
+    EXPECT_EQ(axisShown(QwtPlot::xTop), zoom.zoom1 != zoom.zoom2);
+}
+
+const ZoomCase zoomCases[] = {{1, 1}, {1, 2.5}, {4, 1}, {3, 7}, {2, 2}};
+
+INSTANTIATE_TEST_SUITE_P(Zoom, OscilloscopeChannelZoom, ::testing::ValuesIn(zoomCases));
+
+TEST_F(Oscilloscope, AHighZoomCountsItsAxisInMicroseconds)
+{
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, 100.0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 100.0);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    displayNow();
+    EXPECT_NEAR(axisMax(QwtPlot::xBottom), 2048.0 / 100.0 / rate * 1e6, 1e-9);
+    EXPECT_TRUE(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisTitle(QwtPlot::xBottom).text().contains("µs"));
+}
+
+TEST_F(Oscilloscope, VerticalScaleAndPositionOfOneChannelGiveItTheRightAxis)
+{
+    playSignal(loopOf(Shape::Sine, 100, 0.05), loopOf(Shape::Sine, 30, 0.5));
+    SetCtrlVal(osciloscop, OSCILOSCOP_SCALA_CANAL1, 6);  // 0.02 FS/div
+    SetCtrlVal(osciloscop, OSCILOSCOP_POZITIE_CANAL1, 1.0);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    displayNow();
+    EXPECT_DOUBLE_EQ(axisMin(QwtPlot::yLeft), -5 * 0.02);
+    EXPECT_DOUBLE_EQ(axisMax(QwtPlot::yLeft), 3 * 0.02);
+    ASSERT_TRUE(axisShown(QwtPlot::yRight));
+    EXPECT_DOUBLE_EQ(axisMin(QwtPlot::yRight), -1.2);
+    EXPECT_DOUBLE_EQ(axisMax(QwtPlot::yRight), 1.2);
+    const auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].yAxis, QwtPlot::yRight);
+
+    // A channel switched off is not drawn.
+    SetCtrlVal(osciloscop, OSCILOSCOP_PORNIT_CANAL2, 0);
+    displayNow();
+    ASSERT_EQ(plots().size(), 1u);
+    EXPECT_EQ(plots()[0].colour, VAL_GREEN);
+    EXPECT_EQ(labelText(OSCILOSCOP_MASURATORI_CANAL2), "Channel off");
+}
+
+struct SignalCase {
+    const char *name;
+    Shape shape;
+    double periods;  // in the loop: frequency periods * 10 Hz
+    double amplitude, offset, duty;
+    double rmsAC;  // about the mean, per unit of amplitude
+};
+
+void PrintTo(const SignalCase &c, std::ostream *out) { *out << c.name; }
+
+class OscilloscopeMeasures : public Oscilloscope, public ::testing::WithParamInterface<SignalCase> {};
+
+// Bounds: frequency 0.05 % (0.5 % below 0.2 FS of amplitude); levels within two steps of the 8-bit input
+// (the output truncates), plus, for edges that fall between samples, one sample's share of the period
+// of the swing (a triangle's peaks: its rise over a sample); duty within one sample's share of the period.
+TEST_P(OscilloscopeMeasures, ShowsTheSignalsExactValues)
+{
+    const SignalCase &c = GetParam();
+    playSignal(loopOf(c.shape, c.periods, c.amplitude, c.offset, c.duty), loopOf(Shape::Constant, 0, 0, 0.25));
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    displayNow();
+
+    const Shown m = shownMeasurements(OSCILOSCOP_MASURATORI_CANAL1);
+    const double frequency = c.periods * 10.0;
+    ASSERT_TRUE(m.hasFrequency) << labelText(OSCILOSCOP_MASURATORI_CANAL1).toStdString();
+    EXPECT_NEAR(m.frequency, frequency, frequency * (c.amplitude < 0.2 ? 5e-3 : 5e-4));
+    EXPECT_NEAR(m.periodMs, 1000.0 / frequency, 1000.0 / frequency * (c.amplitude < 0.2 ? 5e-3 : 5e-4) + 1e-4);
+    const double perSample = c.shape == Shape::Triangle ? 4.0 * c.amplitude * frequency / rate : 0.0;
+    EXPECT_NEAR(m.vpp, 2.0 * c.amplitude, 2 * step + perSample);
+    const double mean = c.offset + (c.shape == Shape::Square ? c.amplitude * (2.0 * c.duty - 1.0) : 0.0);
+    const double levels = 2 * step + (c.shape == Shape::Sine ? 0.0 : 2.0 * c.amplitude * frequency / rate);
+    EXPECT_NEAR(m.mean, mean, levels);
+    EXPECT_NEAR(m.rmsAC, c.rmsAC * c.amplitude, levels);
+    EXPECT_NEAR(m.rms, std::hypot(mean, c.rmsAC * c.amplitude), levels);
+    EXPECT_EQ(m.hasDuty, c.shape == Shape::Square);
+    if (c.shape == Shape::Square) {
+        EXPECT_NEAR(m.duty, 100.0 * c.duty, 100.0 * frequency / rate + 0.1);
+    }
+
+    // Channel 2 holds a constant 0.25: no period, its level as mean and rms.
+    const Shown dc = shownMeasurements(OSCILOSCOP_MASURATORI_CANAL2);
+    EXPECT_FALSE(dc.hasFrequency);
+    EXPECT_TRUE(labelText(OSCILOSCOP_MASURATORI_CANAL2).startsWith("f ---  T ---"));
+    EXPECT_NEAR(dc.mean, 0.25, 2 * step);
+    EXPECT_NEAR(dc.rms, 0.25, 2 * step);
+    EXPECT_EQ(dc.vpp, 0.0);
+    EXPECT_EQ(dc.rmsAC, 0.0);
+}
+
+const SignalCase signalCases[] = {
+    {"sine 100 Hz 0.5 FS", Shape::Sine, 10, 0.5, 0.0, 0.5, M_SQRT1_2},
+    {"sine 1 kHz 0.5 FS", Shape::Sine, 100, 0.5, 0.0, 0.5, M_SQRT1_2},
+    {"sine 15 kHz 0.5 FS", Shape::Sine, 1500, 0.5, 0.0, 0.5, M_SQRT1_2},
+    {"sine 440 Hz 0.1 FS", Shape::Sine, 44, 0.1, 0.0, 0.5, M_SQRT1_2},
+    {"sine 5 kHz 0.8 FS on 0.1", Shape::Sine, 500, 0.8, 0.1, 0.5, M_SQRT1_2},
+    {"square 250 Hz", Shape::Square, 25, 0.6, 0.0, 0.5, 1.0},
+    {"square 2 kHz duty 25 %", Shape::Square, 200, 0.4, 0.0, 0.25, 2.0 * std::sqrt(0.25 * 0.75)},
+    {"square 700 Hz duty 70 % on -0.2", Shape::Square, 70, 0.5, -0.2, 0.7, 2.0 * std::sqrt(0.7 * 0.3)},
+    {"triangle 300 Hz", Shape::Triangle, 30, 0.9, 0.0, 0.5, 1.0 / std::sqrt(3.0)},
+    {"triangle 3 kHz on 0.3", Shape::Triangle, 300, 0.3, 0.3, 0.5, 1.0 / std::sqrt(3.0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, OscilloscopeMeasures, ::testing::ValuesIn(signalCases));
+
+// The phase of a drawn sine of known frequency at the screen's time 0, in samples (a least-squares fit of
+// a sine and a cosine): where the trace puts a rising crossing of 0.
+double risingZeroAt(const BenchGraph::DrawnPlot &trace, double frequency)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (size_t i = 0; i < trace.x.size(); i++) {
+        const double w = 2.0 * M_PI * frequency * trace.x[i] / 1000.0;
+        ss += std::sin(w) * std::sin(w);
+        sc += std::sin(w) * std::cos(w);
+        cc += std::cos(w) * std::cos(w);
+        ys += trace.y[i] * std::sin(w);
+        yc += trace.y[i] * std::cos(w);
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;  // y ≈ a sin(w) + b cos(w) = r sin(w + phi)
+    const double b = (yc * ss - ys * sc) / det;
+    return -std::atan2(b, a) / (2.0 * M_PI * frequency) * rate;
+}
+
+struct TriggerCase {
+    int source;  // 0 channel 1, 1 channel 2
+    int slope;   // 0 rising, 1 falling
+    int position;  // 0 left edge, 1 10 % in
+};
+
+void PrintTo(const TriggerCase &c, std::ostream *out)
+{
+    *out << "channel " << c.source + 1 << (c.slope ? " falling" : " rising") << (c.position ? " 10 %" : " edge");
+}
+
+class OscilloscopeTrigger : public Oscilloscope, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(OscilloscopeTrigger, HoldsASteadySineStillOverTwentyTraces)
+{
+    const TriggerCase c = GetParam();
+    const double frequencies[2] = {1000.0, 700.0};
+    playSignal(loopOf(Shape::Sine, 100, 0.5), loopOf(Shape::Sine, 70, 0.6));
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 2);  // Normal
+    SetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, c.source);
+    SetCtrlVal(osciloscop, OSCILOSCOP_PANTA_DECLANSARE, c.slope);
+    SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, c.position);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, 2.0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 2.0);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+
+    const double frequency = frequencies[c.source];
+    const double period = rate / frequency;
+    // The trigger point on screen, in samples from the left edge; a falling crossing is half a period on.
+    const double triggerAt = c.position ? 0.1 * 1024 : 0.0;
+    const double expected = triggerAt - (c.slope ? period / 2.0 : 0.0);
+    std::vector<double> phases;
+    for (int trace = 0; trace < 20; trace++) {
+        ASSERT_TRUE(awaitBlocks(1));
+        displayNow();
+        ASSERT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Trig'd");
+        const auto drawn = plots();
+        ASSERT_EQ(drawn.size(), 2u);
+        double phase = risingZeroAt(drawn[static_cast<size_t>(c.source)], frequency) - expected;
+        phase -= period * std::round(phase / period);
+        phases.push_back(phase);
+    }
+    for (size_t k = 0; k < phases.size(); k++) {
+        EXPECT_NEAR(phases[k], 0.0, 0.25) << "trace " << k;  // at the level crossing
+        if (k > 0) {
+            EXPECT_NEAR(phases[k], phases[k - 1], 0.1) << "trace " << k;  // and still
+        }
+    }
+    QwtPlot::Axis axis;
+    double level = 1;
+    ASSERT_TRUE(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->lineMarker(1, axis, level));
+    EXPECT_EQ(level, 0.0);
+    EXPECT_EQ(axis, QwtPlot::yLeft);
+}
+
+const TriggerCase triggerCases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+
+INSTANTIATE_TEST_SUITE_P(SourcesAndSlopes, OscilloscopeTrigger, ::testing::ValuesIn(triggerCases));
+
+TEST_F(Oscilloscope, AutoFallsBackOnSilenceAndNormalKeepsTheLastTrace)
+{
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 1);  // Auto
+    SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, 0.2);
+    playSignal(loopOf(Shape::Sine, 100, 0.5), loopOf(Shape::Sine, 100, 0.5));
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Trig'd"; }));
+
+    stopSignal();
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Auto"; }));
+    ASSERT_TRUE(awaitBlocks(1));
+    displayNow();
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Auto");
+    const auto untriggered = plots();
+    ASSERT_EQ(untriggered.size(), 2u);
+    EXPECT_EQ(untriggered[0].x.front(), 0.0);
+    EXPECT_EQ(untriggered[0].y.front(), bufferAchizCanal1[0]);  // from the block's first sample
+
+    // Normal: a trace on the sine, then silence keeps it.
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 2);
+    playSignal(loopOf(Shape::Sine, 100, 0.5), loopOf(Shape::Sine, 100, 0.5));
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Trig'd"; }));
+    stopSignal();
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Waiting"; }));
+    const auto kept = plots();
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    ASSERT_TRUE(awaitOscilloscopeDisplays(3));
+    const auto later = plots();
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].handle, kept[0].handle);
+    EXPECT_GT(shownMeasurements(OSCILOSCOP_MASURATORI_CANAL1).vpp, 0.9);  // the sine's, frozen with it
+}
+
+// A burst: 5 ms of a 1 kHz sine in every second of silence.
+std::vector<double> burstLoop()
+{
+    std::vector<double> x(44100, 0.0);
+    for (int i = 0; i < 220; i++)
+        x[static_cast<size_t>(i)] = 0.7 * std::sin(2.0 * M_PI * 1000.0 * i / rate);
+    return x;
+}
+
+TEST_F(Oscilloscope, SingleCatchesOneBurstAndStopsUntilReArmed)
+{
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 3);  // Single
+    SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, 0.3);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Armed");
+
+    playSignal(burstLoop(), std::vector<double>(44100, 0.0));
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Stopped"; }, 4000));
+    const auto caught = plots();
+    ASSERT_EQ(caught.size(), 2u);
+    double highest = -1.0;
+    for (double y : caught[0].y)
+        highest = std::max(highest, y);
+    EXPECT_GT(highest, 0.6);  // the burst is on the screen
+
+    // Nothing more is drawn, though the burst comes again.
+    ASSERT_TRUE(awaitBlocks(25));
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Stopped");
+    EXPECT_EQ(plots()[0].handle, caught[0].handle);
+
+    uitest::click(osciloscop, OSCILOSCOP_REARMARE);
+    ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+    ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Stopped"; }, 4000));
+    EXPECT_NE(plots()[0].handle, caught[0].handle);
+}
+
+TEST_F(Oscilloscope, PanelFitsIn1024By700AtItsMinimumSize)
+{
+    const QSize minimum = uitest::panelWindow(osciloscop)->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1024);
+    EXPECT_LE(minimum.height(), 700);
+}
+
+}  // namespace
