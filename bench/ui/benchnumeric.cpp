@@ -1,14 +1,23 @@
 // Numeric control of the run-time (see benchnumeric.h).
 #include "benchnumeric.h"
 
+#include "readout_accessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <algorithm>
+#include <cmath>
 
 BenchNumeric::BenchNumeric(QWidget *parent) : QDoubleSpinBox(parent)
 {
     // Without keyboard tracking the value changes only when typing is finished (Enter, focus leaves)
     // or when an arrow steps it, which are exactly the commits.
     setKeyboardTracking(false);
+    installReadoutAccessibility();
     connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
         if (!isReadOnly())
             emit committed();
@@ -66,4 +75,73 @@ void BenchNumeric::keyPressEvent(QKeyEvent *event)
     // Enter on an unchanged value commits it again, as a knob's Enter does; a changed one has already.
     if (enter && !isReadOnly() && value() == before)
         emit committed();
+}
+
+void BenchNumeric::stepBy(int steps)
+{
+    if (!isReadOnly())
+        QDoubleSpinBox::stepBy(steps);
+}
+
+void BenchNumeric::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ReadOnlyChange) {
+        if (isReadOnly())
+            setButtonSymbols(NoButtons);
+        // Screen readers see a readout and an editable numeric through different interfaces: one made
+        // before (a panel file sets the caption first) is dropped so the right one is made when asked.
+        forgetAccessibleInterface(this);
+        updateGeometry();
+    }
+    QDoubleSpinBox::changeEvent(event);
+}
+
+// The texts of the range's ends and, for significant digits, of a value of every decade in range
+// down to the smallest step the decimals hold, where the form changes (0.0001234, 1.234e-10). Digits
+// are measured as the font's widest digit, since digits differ in width in most fonts.
+QString BenchNumeric::widestText() const
+{
+    QStringList candidates = {textFromValue(minimum()), textFromValue(maximum())};
+    if (significantDigits_ > 0) {
+        const double sign = minimum() < 0 ? -1.0 : 1.0;
+        const double largest = std::max(std::fabs(minimum()), std::fabs(maximum()));
+        const double step = std::pow(10.0, -decimals());
+        for (double decade = step; decade <= largest; decade *= 10) {
+            const double value = sign * std::round(1.23456789012345 * decade / step) * step;
+            if (value >= minimum() && value <= maximum())
+                candidates.append(textFromValue(value));
+        }
+    }
+    const QFontMetrics metrics = fontMetrics();
+    QChar widestDigit = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    QString widest;
+    for (QString candidate : candidates) {
+        for (QChar &c : candidate)
+            if (c.isDigit())
+                c = widestDigit;
+        candidate = prefix() + candidate + suffix();
+        if (metrics.horizontalAdvance(candidate) > metrics.horizontalAdvance(widest))
+            widest = candidate;
+    }
+    return widest;
+}
+
+QSize BenchNumeric::sizeHint() const
+{
+    ensurePolished();
+    // As the spin box computes its own hint, from the widest text instead of the ends of the range.
+    const int textWidth = fontMetrics().horizontalAdvance(widestText() + ' ') + 2;  // 2: the text cursor
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QSize contents(textWidth, lineEdit()->sizeHint().height());
+    const QSize fitted = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+    return fitted.expandedTo(QDoubleSpinBox::sizeHint());
+}
+
+QSize BenchNumeric::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QDoubleSpinBox::minimumSizeHint().height());
 }

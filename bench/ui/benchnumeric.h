@@ -4,6 +4,9 @@
 // is kept exactly while it reads as a rounded one; committing the shown text unedited keeps the value.
 // An indicator may show a number of significant digits instead (property significantDigits), for
 // readings that span many decades such as spectrum powers.
+// A read-only numeric is a readout: it shows no step buttons, takes no steps, is always wide enough for
+// the widest text it can show, and screen readers see it as read-only text (not as an editable value
+// with Increase and Decrease actions).
 #pragma once
 
 #include <QDoubleSpinBox>
@@ -26,13 +29,23 @@ public:
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
 
+    // Wide enough for the widest text any value in range can take, in this font and style; a layout
+    // never makes it narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // A readout takes no steps, whoever asks (keys, wheel, screen readers).
+    void stepBy(int steps) override;
+
 signals:
     void committed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    QString widestText() const;
+
     int shownDecimals_ = -1;      // -1: as many as it holds
     int significantDigits_ = -1;  // -1: fixed decimals
 };
