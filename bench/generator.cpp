@@ -172,8 +172,12 @@ void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int
 {
     if (panel <= 0)
         return;
+    const char *stare = enable ? "Running" : "Stopped";
     SetCtrlVal(panel, butonStartStop, enable ? 1 : 0);
-    SetCtrlVal(panel, indicatorStare, enable ? "Running" : "Stopped");
+    SetCtrlVal(panel, indicatorStare, stare);
+    // Screen readers read the state with the button's and the indicator's names.
+    SetCtrlAttribute(panel, butonStartStop, ATTR_ACCESSIBLE_DESCRIPTION, stare);
+    SetCtrlAttribute(panel, indicatorStare, ATTR_ACCESSIBLE_DESCRIPTION, stare);
 }
 
 void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, void (*genereaza)())

@@ -82,7 +82,8 @@ int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double 
 // Stops the continuous output and closes the output device; harmless when nothing plays.
 void OpresteIesireaGenerare();
 // Shows a generator's state: its start/stop button checked and its state indicator reading "Running"
-// while it runs, unchecked and "Stopped" otherwise. Does nothing for a panel not loaded.
+// while it runs, unchecked and "Stopped" otherwise, both described so to screen readers. Does nothing
+// for a panel not loaded.
 void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int enable);
 // The start/stop command: a start sets *enable and runs `genereaza` at once, so the sound begins without
 // waiting for the next generation tick; a stop clears it and stops the output. The panel shows the new

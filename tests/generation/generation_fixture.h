@@ -184,35 +184,48 @@ inline bool Silent(const Block &heard)
 }
 
 // The state a generator panel shows: its start/stop button pressed, its state indicator's text, and
-// what a screen reader is told of the button.
+// what a screen reader is told of both.
 struct ShownState {
     bool pressed;
     std::string text;
     bool toldCheckable, toldPressed;
+    std::string buttonDescription, indicatorDescription;
 };
+
+inline std::string AccessibleDescription(QWidget *widget)
+{
+    QAccessibleInterface *told = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+    return told ? told->text(QAccessible::Description).toStdString() : "";
+}
 
 inline ShownState StateShown(int panel, int startStop, int indicator)
 {
-    ShownState shown{false, "", false, false};
+    ShownState shown{false, "", false, false, "", ""};
     if (auto *button = ControlWidget<QAbstractButton>(panel, startStop)) {
         shown.pressed = button->isChecked();
         if (QAccessibleInterface *told = QAccessible::queryAccessibleInterface(button)) {
             shown.toldCheckable = told->state().checkable;
             shown.toldPressed = told->state().checked;
         }
+        shown.buttonDescription = AccessibleDescription(button);
     }
-    if (auto *label = ControlWidget<QLabel>(panel, indicator))
+    if (auto *label = ControlWidget<QLabel>(panel, indicator)) {
         shown.text = label->text().toStdString();
+        shown.indicatorDescription = AccessibleDescription(label);
+    }
     return shown;
 }
 
 inline void ExpectState(int panel, int startStop, int indicator, bool running)
 {
     const ShownState shown = StateShown(panel, startStop, indicator);
+    const std::string state = running ? "Running" : "Stopped";
     EXPECT_EQ(shown.pressed, running);
-    EXPECT_EQ(shown.text, running ? "Running" : "Stopped");
+    EXPECT_EQ(shown.text, state);
     EXPECT_TRUE(shown.toldCheckable);
     EXPECT_EQ(shown.toldPressed, running);
+    EXPECT_EQ(shown.buttonDescription, state);
+    EXPECT_EQ(shown.indicatorDescription, state);
 }
 
 inline std::vector<double> Copy(const double *buffer)

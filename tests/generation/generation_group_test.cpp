@@ -77,8 +77,8 @@ TEST_F(GenerationGroup, ClosingTheMIAPanelStopsTheGenerationOutputForGood)
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL1, 1.0);
     uitest::click(generator, GENERATOR_START_STOP);
-    Tick(CallTimeGen, generator, GENERATOR_TIMER_GEN);
     ASSERT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, true);
     DimLaunchers(1);
 
     uitest::click(mia, MIA_ON_OFF);
@@ -87,8 +87,10 @@ TEST_F(GenerationGroup, ClosingTheMIAPanelStopsTheGenerationOutputForGood)
     EXPECT_FALSE(uitest::panelWindow(mia)->isVisible());
     EXPECT_EQ(DimmedLaunchers(), 0);
 
-    // The generator's panel is still open: its next ticks must not start the output again.
+    // The generator's panel is still open: it shows the generator stopped, and its next ticks must not
+    // start the output again.
     EXPECT_EQ(generationEnable, 0);
+    ExpectState(generator, GENERATOR_START_STOP, GENERATOR_STARE, false);
     Tick(CallTimeGen, generator, GENERATOR_TIMER_GEN);
     EXPECT_TRUE(Silent(Record()));
     uitest::click(generator, GENERATOR_ON_OFF);
