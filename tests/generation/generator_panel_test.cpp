@@ -140,9 +140,12 @@ TEST_F(GeneratorPanel, ARunningChangeLeavesNoGapInTheSound)
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL2, 1000.0);
     StartStop();
-    const int frames = 4 * N;
+    // The change comes once a block's worth of the old signal is recorded, well before the end.
+    const int frames = 12 * N;
     const int task = BeginRecording(frames);
-    QTest::qWait(60);
+    int recorded = 0;
+    short done = 0;
+    ASSERT_TRUE(uitest::waitUntil([&] { return wiCheck(task, &recorded, &done) == 0 && recorded >= N; }));
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 3000.0);
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL2, 0.5);
     GenerationTick();
