@@ -1,16 +1,24 @@
 // Display availability check made before the application object exists (see display_check.h).
 #include "display_check.h"
 
-#include <cstddef>
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
-#include <netdb.h>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// How long an X server may take to answer a connection before the display counts as unusable.
+constexpr auto xServerPatience = std::chrono::seconds(2);
 
 std::string environment(const char *name)
 {
@@ -18,68 +26,113 @@ std::string environment(const char *name)
     return value ? value : "";
 }
 
-bool connectUnix(const std::string &path, bool abstractName)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const size_t offset = abstractName ? 1 : 0;
-    if (path.size() + offset >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool connected = connect(fd, reinterpret_cast<sockaddr *>(&address), length) == 0;
-    close(fd);
-    return connected;
-}
-
-bool connectTcp(const std::string &host, int port)
-{
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return false;
-    bool connected = false;
-    for (addrinfo *candidate = found; candidate && !connected; candidate = candidate->ai_next) {
-        const int fd = socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
-        if (fd < 0)
-            continue;
-        connected = connect(fd, candidate->ai_addr, candidate->ai_addrlen) == 0;
-        close(fd);
-    }
-    freeaddrinfo(found);
-    return connected;
-}
-
-// An X display name is [host]:number[.screen]; the server listens on /tmp/.X11-unix/X<number> (also
-// as an abstract socket) for local names and on TCP port 6000 + number otherwise.
-bool xServerReachable(const std::string &display)
-{
-    const size_t colon = display.rfind(':');
-    if (colon == std::string::npos)
-        return false;
-    const std::string host = display.substr(0, colon);
-    const std::string rest = display.substr(colon + 1);
-    char *end = nullptr;
-    const long number = std::strtol(rest.c_str(), &end, 10);
-    if (end == rest.c_str() || number < 0)
-        return false;
-    if (host.empty() || host == "unix" || host.rfind("/", 0) == 0) {
-        const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(number);
-        return connectUnix(socketPath, true) || connectUnix(socketPath, false);
-    }
-    return connectTcp(host, 6000 + static_cast<int>(number));
-}
-
-std::string platformFromArguments(const std::vector<std::string> &args)
+// The value of a Qt option given as "-name value" (or "--name value"), or empty.
+std::string optionValue(const std::vector<std::string> &args, const std::string &name)
 {
     for (size_t i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == "-platform" || args[i] == "--platform")
+        if (args[i] == "-" + name || args[i] == "--" + name)
             return args[i + 1];
     return "";
+}
+
+// The folders Qt takes platform plugins from: the explicit plugin path if one is given, then platforms/
+// under every library path.
+QStringList platformPluginFolders(const std::vector<std::string> &args)
+{
+    QStringList folders;
+    std::string explicitPath = optionValue(args, "platformpluginpath");
+    if (explicitPath.empty())
+        explicitPath = environment("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!explicitPath.empty())
+        folders << QString::fromStdString(explicitPath);
+    for (const QString &path : QCoreApplication::libraryPaths())
+        folders << path + "/platforms";
+    return folders;
+}
+
+// True when a platform plugin in the folders answers to `name`: Qt matches the keys in each plugin's
+// metadata, whatever the case. The metadata is read from the files; no plugin is loaded.
+bool platformPluginExists(const QString &name, const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &file : dir.entryList(QDir::Files)) {
+            const QJsonObject metaData = QPluginLoader(dir.absoluteFilePath(file)).metaData();
+            if (!metaData.value("IID").toString().startsWith("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface"))
+                continue;
+            for (const QJsonValue key : metaData.value("MetaData").toObject().value("Keys").toArray())
+                if (key.toString().compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+    }
+    return false;
+}
+
+enum class XAnswer { answered, refused, silent };
+
+// Connects to the X server of `display` with libxcb (display name, Xauthority and TCP included) on a
+// thread of its own: a socket that accepts and never answers holds xcb_connect for ever, so past the
+// patience the attempt is abandoned and finishes, or not, on its own.
+XAnswer askXServer(const std::string &display)
+{
+    struct Attempt {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        bool answered = false;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, display] {
+        xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+        const bool answered = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        const std::lock_guard<std::mutex> hold(attempt->lock);
+        attempt->done = true;
+        attempt->answered = answered;
+        attempt->finished.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> hold(attempt->lock);
+    if (!attempt->finished.wait_for(hold, xServerPatience, [&attempt] { return attempt->done; }))
+        return XAnswer::silent;
+    return attempt->answered ? XAnswer::answered : XAnswer::refused;
+}
+
+// Whether Qt's X11 platform can start: DISPLAY names a server that answers.
+bool xDisplayUsable(std::string &reason)
+{
+    const std::string display = environment("DISPLAY");
+    if (display.empty()) {
+        reason = "no display (DISPLAY is not set)";
+        return false;
+    }
+    switch (askXServer(display)) {
+    case XAnswer::answered:
+        return true;
+    case XAnswer::refused:
+        reason = "cannot connect to display " + display + " (no X server answers there)";
+        return false;
+    case XAnswer::silent:
+        reason = "cannot connect to display " + display + " (no answer within 2 s)";
+        return false;
+    }
+    return false;
+}
+
+// Whether one platform of QT_QPA_PLATFORM or -platform ("name" or "name:options") can start.
+bool platformUsable(const std::string &platform, const QStringList &pluginFolders, std::string &reason)
+{
+    const QString name = QString::fromStdString(platform).section(':', 0, 0).toLower();
+    if (!platformPluginExists(name, pluginFolders)) {
+        reason = "no Qt platform plugin \"" + name.toStdString() + "\" in " + pluginFolders.join(", ").toStdString();
+        return false;
+    }
+    if (name == "xcb")
+        return xDisplayUsable(reason);
+    if (name.startsWith("wayland") && environment("WAYLAND_DISPLAY").empty()) {
+        reason = "no Wayland display (WAYLAND_DISPLAY is not set)";
+        return false;
+    }
+    return true;  // offscreen, minimal, vnc, eglfs and the like need no display server
 }
 
 }  // namespace
@@ -87,29 +140,35 @@ std::string platformFromArguments(const std::vector<std::string> &args)
 DisplayChoice chooseDisplay(const std::vector<std::string> &args)
 {
     DisplayChoice choice;
-    std::string platform = platformFromArguments(args);
-    if (platform.empty())
-        platform = environment("QT_QPA_PLATFORM");
-    const std::string display = environment("DISPLAY");
-    const std::string wayland = environment("WAYLAND_DISPLAY");
+    std::string platforms = optionValue(args, "platform");
+    if (platforms.empty())
+        platforms = environment("QT_QPA_PLATFORM");
+    const QStringList pluginFolders = platformPluginFolders(args);
 
-    if (platform.empty() || platform == "xcb") {
-        if (!display.empty() && xServerReachable(display)) {
+    if (platforms.empty()) {
+        // Qt's own choice is X11; a Wayland session without X is asked for explicitly.
+        std::string xReason;
+        if (platformUsable("xcb", pluginFolders, xReason)) {
             choice.usable = true;
-        } else if (platform.empty() && !wayland.empty()) {
+        } else if (!environment("WAYLAND_DISPLAY").empty() && platformUsable("wayland", pluginFolders, choice.reason)) {
             choice.usable = true;
             choice.platform = "wayland";
-        } else if (display.empty()) {
-            choice.reason = "no display (DISPLAY is not set)";
         } else {
-            choice.reason = "cannot connect to display " + display;
+            choice.reason = xReason;
         }
         return choice;
     }
-    if (platform.rfind("wayland", 0) == 0 && wayland.empty()) {
-        choice.reason = "no Wayland display (WAYLAND_DISPLAY is not set)";
-        return choice;
+    // Qt tries a ";"-separated list in order and takes the first platform that starts.
+    for (const QString &platform : QString::fromStdString(platforms).split(';', Qt::SkipEmptyParts)) {
+        std::string reason;
+        if (platformUsable(platform.toStdString(), pluginFolders, reason)) {
+            choice.usable = true;
+            choice.reason.clear();
+            return choice;
+        }
+        choice.reason += (choice.reason.empty() ? "" : "; ") + reason;
     }
-    choice.usable = true;  // offscreen, vnc, eglfs and the like need no display server
+    if (choice.reason.empty())
+        choice.reason = "no platform named in \"" + platforms + "\"";
     return choice;
 }

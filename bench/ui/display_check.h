@@ -1,5 +1,6 @@
-// Decides, before Qt is asked to, whether the program can open a display: Qt aborts the process when its
-// platform plugin finds no display, so the start-up checks first and fails with a status instead.
+// Decides, before Qt is asked to, whether the program can open a display: Qt aborts the process when the
+// platform named does not exist or its plugin finds no display, so the start-up checks first (the plugin
+// is installed, an X server answers within 2 s) and fails with a status instead.
 #pragma once
 
 #include <string>

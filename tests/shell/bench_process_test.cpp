@@ -1,7 +1,10 @@
-// The bench program as a process: with no display it exits with -1 after one line on stderr; it finds
-// its panels beside itself whatever the working folder; without its main panel it exits with -1; a
-// stderr whose reader has gone does not kill it; a headless run prints nothing.
+// The bench program as a process: with no display, or a platform that cannot start, it exits with -1
+// after one line on stderr; it finds its panels beside itself whatever the working folder; without its
+// main panel it exits with -1; a stderr whose reader has gone does not kill it; a headless run prints
+// nothing.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <csignal>
@@ -132,6 +135,66 @@ TEST_F(BenchProcess, WithoutADisplayExitsWithMinusOneAfterOneLine)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find("display"), std::string::npos) << text;
 }
+
+// A platform that cannot start is refused before Qt would abort the process: a platform with no plugin,
+// and an X display whose TCP port accepts connections but never answers.
+struct UnusablePlatform {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    bool silentXServer;  // DISPLAY names a TCP port that listens and never answers
+};
+
+void PrintTo(const UnusablePlatform &value, std::ostream *out) { *out << value.name; }
+
+class BenchWithUnusablePlatform : public BenchProcess, public ::testing::WithParamInterface<UnusablePlatform> {
+protected:
+    void TearDown() override
+    {
+        if (silentServer >= 0)
+            close(silentServer);
+        BenchProcess::TearDown();
+    }
+
+    // Listens on 127.0.0.1 at the port of the first free display number from 9716 and returns its name.
+    std::string listenSilently()
+    {
+        silentServer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int number = 9716; number < 9816; ++number) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(silentServer, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 &&
+                listen(silentServer, 4) == 0)
+                return "127.0.0.1:" + std::to_string(number);
+        }
+        return "";
+    }
+
+    int silentServer = -1;
+};
+
+TEST_P(BenchWithUnusablePlatform, ExitsWithMinusOneAfterOneLine)
+{
+    std::vector<std::string> env = GetParam().env;
+    if (GetParam().silentXServer) {
+        const std::string display = listenSilently();
+        ASSERT_FALSE(display.empty());
+        env.push_back("DISPLAY=" + display);
+    }
+    start(BENCH_EXECUTABLE, GetParam().args, environmentWithout(displayVariables, env), folder);
+    EXPECT_EQ(waitForExit(10), 255);
+    const std::string text = stderrText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Platforms, BenchWithUnusablePlatform,
+    ::testing::Values(UnusablePlatform{"UnknownInTheEnvironment", {}, {"QT_QPA_PLATFORM=bogus"}, false},
+                      UnusablePlatform{"UnknownOnTheCommandLine", {"-platform", "bogus"}, {}, false},
+                      UnusablePlatform{"SilentXServerPort", {}, {}, true}),
+    [](const ::testing::TestParamInfo<UnusablePlatform> &info) { return std::string(info.param.name); });
 
 TEST_F(BenchProcess, FindsItsPanelsBesideItselfFromAnyWorkingFolder)
 {

@@ -1,16 +1,27 @@
-// The display check made before Qt starts: which environments can open a display, which cannot, and
-// which platform is then asked for.
+// The display check made before Qt starts: which environments can open a display, which cannot (no
+// such platform plugin, no X server answering, a socket that never answers), and which platform is
+// then asked for.
 #include "display_check.h"
 
+#include <QLibraryInfo>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+extern char **environ;
 
 namespace {
 
@@ -70,21 +81,92 @@ TEST_F(DisplayCheck, AnXDisplayNobodyServesIsRefused)
     EXPECT_FALSE(check({":9713", nullptr, "xcb"}).usable);
 }
 
-TEST_F(DisplayCheck, AListeningXServerSocketIsAccepted)
+// A socket that accepts connections where the X server of a display would listen, and never answers:
+// the local (abstract Unix) socket or the TCP port on 127.0.0.1 of the first free display from 9714.
+class SilentServer {
+public:
+    explicit SilentServer(bool tcp)
+    {
+        fd_ = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM, 0);
+        for (int number = 9714; number < 9814 && display_.empty(); ++number)
+            if ((tcp ? bindTcp(number) : bindLocal(number)) && listen(fd_, 4) == 0)
+                display_ = (tcp ? "127.0.0.1:" : ":") + std::to_string(number);
+    }
+    ~SilentServer() { close(fd_); }
+    // The display name, or empty if no number was free.
+    const std::string &display() const { return display_; }
+
+private:
+    bool bindTcp(int number)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    }
+    bool bindLocal(int number)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        return bind(fd_, reinterpret_cast<sockaddr *>(&address), length) == 0;
+    }
+
+    int fd_ = -1;
+    std::string display_;
+};
+
+class SilentDisplay : public DisplayCheck, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentDisplay, IsRefusedWithinTwoSeconds)
 {
-    // An abstract socket where an X server of display :9714 would listen.
-    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = "/tmp/.X11-unix/X9714";
-    std::memcpy(address.sun_path + 1, path.data(), path.size());
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr *>(&address), length), 0);
-    ASSERT_EQ(listen(server, 4), 0);
-    const DisplayChoice choice = check({":9714.0", nullptr, nullptr});
-    close(server);
-    EXPECT_TRUE(choice.usable);
+    const SilentServer server(GetParam());
+    ASSERT_FALSE(server.display().empty());
+    const auto started = std::chrono::steady_clock::now();
+    const DisplayChoice choice = check({server.display().c_str(), nullptr, nullptr});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_FALSE(choice.usable);
+    EXPECT_NE(choice.reason.find(server.display()), std::string::npos) << choice.reason;
+    EXPECT_LT(seconds, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, SilentDisplay, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &info) {
+    return info.param ? std::string("Tcp") : std::string("Local");
+});
+
+// An X server started for the test on a display of its own (Xvfb writes the number on the descriptor
+// once it accepts connections).
+TEST_F(DisplayCheck, ADisplayWhoseXServerAnswersIsAccepted)
+{
+    const char *xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    const std::string fd = std::to_string(ready[1]);
+    const std::string display = ":" + std::to_string(2000 + getpid() % 5000);
+    char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>(display.c_str()), const_cast<char *>("-displayfd"),
+                    const_cast<char *>(fd.c_str()), const_cast<char *>("-nolisten"), const_cast<char *>("tcp"),
+                    const_cast<char *>("-noreset"), nullptr};
+    pid_t server = -1;
+    ASSERT_EQ(posix_spawn(&server, xvfb, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    char number[16];
+    const ssize_t length = read(ready[0], number, sizeof(number));
+    const DisplayChoice choice = check({display.c_str(), nullptr, nullptr});
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    close(ready[0]);  // only now: Xvfb writes the number and its newline apart, and a closed pipe kills it
+    ASSERT_GT(length, 0) << "Xvfb did not start";
+    EXPECT_TRUE(choice.usable) << choice.reason;
     EXPECT_TRUE(choice.platform.empty());
 }
 
@@ -93,13 +175,42 @@ TEST_F(DisplayCheck, PlatformsWithoutADisplayServerAreAccepted)
     EXPECT_TRUE(check({nullptr, nullptr, "offscreen"}).usable);
     EXPECT_TRUE(check({nullptr, nullptr, nullptr}, {"bench", "-platform", "offscreen"}).usable);
     EXPECT_TRUE(check({nullptr, nullptr, "minimal"}).usable);
+    EXPECT_TRUE(check({nullptr, nullptr, "Offscreen:fontconfig"}).usable);  // Qt ignores the case and takes options
 }
 
-TEST_F(DisplayCheck, WaylandIsChosenWhenItIsTheOnlyDisplay)
+TEST_F(DisplayCheck, PlatformsWithoutAPluginAreRefusedNamingThem)
+{
+    for (const DisplayChoice &choice : {check({":0", nullptr, "bogus"}), check({":0", nullptr, nullptr}, {"bench", "-platform", "bogus"}),
+                                        check({nullptr, nullptr, "offscreen"}, {"bench", "-platform", "bogus"})}) {
+        EXPECT_FALSE(choice.usable);
+        EXPECT_NE(choice.reason.find("\"bogus\""), std::string::npos) << choice.reason;
+    }
+}
+
+TEST_F(DisplayCheck, AListTakesTheFirstPlatformThatCanStart)
+{
+    EXPECT_TRUE(check({nullptr, nullptr, "bogus;offscreen"}).usable);
+    const DisplayChoice choice = check({nullptr, nullptr, "bogus;xcb"});
+    EXPECT_FALSE(choice.usable);
+    EXPECT_NE(choice.reason.find("bogus"), std::string::npos) << choice.reason;
+    EXPECT_NE(choice.reason.find("DISPLAY"), std::string::npos) << choice.reason;
+}
+
+// Whether Qt's Wayland platform plugin is installed where Qt looks for platforms.
+bool waylandPluginInstalled()
+{
+    return access((QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so").toUtf8(),
+                  F_OK) == 0;
+}
+
+TEST_F(DisplayCheck, WaylandIsChosenWhenItIsTheOnlyDisplayAndItsPluginIsInstalled)
 {
     const DisplayChoice choice = check({nullptr, "wayland-0", nullptr});
-    EXPECT_TRUE(choice.usable);
-    EXPECT_EQ(choice.platform, "wayland");
+    EXPECT_EQ(choice.usable, waylandPluginInstalled()) << choice.reason;
+    if (choice.usable)
+        EXPECT_EQ(choice.platform, "wayland");
+    else
+        EXPECT_NE(choice.reason.find("DISPLAY"), std::string::npos) << choice.reason;
     EXPECT_FALSE(check({nullptr, nullptr, "wayland"}).usable);
 }
 
