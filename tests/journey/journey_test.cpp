@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,38 @@ TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)
     for (const std::string &line : lines)
         EXPECT_NE(line.find("no_such_sound_card"), std::string::npos) << line;
 }
+
+// A sound device whose open hangs: a file PCM writing to a FIFO nobody reads, or an ALSA configuration
+// that is itself such a FIFO. Each open gives up within 2 s, the instruments go on without signal, and
+// quit still ends bench with 0.
+class HangingSoundDevice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HangingSoundDevice, GivesSilenceOneLineAndACleanQuit)
+{
+    const bool configurationIsTheFifo = GetParam();
+    const TempFolder folder;
+    const std::string fifo = folder.path() + "/nobody-reads.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string config = folder.path() + "/asound.conf";
+    std::ofstream(config) << "pcm.wavora_null { type null }\n"
+                          << "pcm.wavora_hanging { type file slave.pcm \"wavora_null\" file \"" << fifo
+                          << "\" infile \"/dev/zero\" format \"raw\" }\n";
+    if (configurationIsTheFifo)
+        config = fifo;
+    const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "no-signal",
+                                           {{"WAVORA_DEVICE", "wavora_hanging"}, {"ALSA_CONFIG_PATH", config}});
+    EXPECT_TRUE(sessionPassed(run));
+    const auto lines = linesOf(run.err);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), 2u) << run.err;
+    for (const std::string &line : lines)
+        EXPECT_NE(line.find("\"wavora_hanging\""), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HangingSoundDevice, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ConfigurationIsAFifo" : "PcmWritesToAFifo");
+                         });
 
 // A copy of bench with its panels, one of which is spoilt.
 struct SpoiltPanel {

@@ -1,6 +1,7 @@
 // The ALSA backend's table: which PCMs it serves and lists, what it reports, and the opening, closing and
 // resetting of one AlsaStream per wave device.
 #include "alsa.h"
+#include "alsa_open.h"
 #include "alsa_stream.h"
 
 #include <algorithm>
@@ -53,7 +54,9 @@ void listAlsa(WaveDirection direction, std::vector<WaveDeviceEntry> &devices)
     alsaSilenceErrors();
     std::vector<WaveDeviceEntry> found;
     void **hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
+    // The hints come from ALSA's configuration: unread (a file that blocks), there are none.
+    const auto deadline = std::chrono::steady_clock::now() + kAlsaOpenDeadline;
+    if (alsaConfigurationRead(deadline) && snd_device_name_hint(-1, "pcm", &hints) == 0) {
         const std::string wanted = direction == WaveDirection::In ? "Input" : "Output";
         for (void **entry = hints; *entry; ++entry) {
             const std::string name = hint(*entry, "NAME");

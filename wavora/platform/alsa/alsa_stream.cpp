@@ -1,8 +1,9 @@
-// The ALSA device threads. The PCM is opened non-blocking and every wait is bounded, so a stalled PCM never
-// holds a reset or a close; overruns and underruns are recovered. The output thread writes only while a
-// block plays (the PCM underruns harmlessly when idle), and reports the PCM's delay so a block counts as
-// done once it has been heard.
+// The ALSA device threads, and the opening of a stream's PCM within a deadline (alsa_open.h). Every wait of a
+// device thread is bounded, so a stalled PCM never holds a reset or a close; overruns and underruns are
+// recovered. The output thread writes only while a block plays (the PCM underruns harmlessly when idle),
+// and reports the PCM's delay so a block counts as done once it has been heard.
 #include "alsa_stream.h"
+#include "alsa_open.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <vector>
 
 namespace {
-constexpr unsigned kLatencyMicroseconds = 80000;
 constexpr int kWaitMilliseconds = 50;
 
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
@@ -37,27 +37,6 @@ MMRESULT resultOfOpenError(int error)
     case ENOMEM: return MMSYSERR_NOMEM;
     default: return MMSYSERR_NODRIVER;
     }
-}
-
-snd_pcm_format_t alsaFormat(const WAVEFORMATEX &format)
-{
-    return format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-}
-
-// Sets the format, an ~80 ms buffer in periods, and a start as soon as one period is written.
-int configure(snd_pcm_t *pcm, const WAVEFORMATEX &format, snd_pcm_uframes_t *periodFrames)
-{
-    int error = snd_pcm_set_params(pcm, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
-                                   format.nSamplesPerSec, 1, kLatencyMicroseconds);
-    if (error < 0) return error;
-    snd_pcm_uframes_t bufferFrames = 0;
-    if ((error = snd_pcm_get_params(pcm, &bufferFrames, periodFrames)) < 0) return error;
-    if (*periodFrames == 0) *periodFrames = 256;
-    snd_pcm_sw_params_t *software;
-    snd_pcm_sw_params_alloca(&software);
-    if ((error = snd_pcm_sw_params_current(pcm, software)) < 0) return error;
-    if ((error = snd_pcm_sw_params_set_start_threshold(pcm, software, *periodFrames)) < 0) return error;
-    return snd_pcm_sw_params(pcm, software);
 }
 
 bool recoverFrom(AlsaStream &alsa, int error)
@@ -196,25 +175,35 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
     const bool output = waveStreamDirection(stream) == WaveDirection::Out;
     alsa.stream = stream;
     alsa.pcmName = pcmName;
-    int error = snd_pcm_open(&alsa.pcm, pcmName, output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE,
-                             SND_PCM_NONBLOCK);
-    if (error < 0) {
-        reportOnce(std::string("wavora: cannot open sound device \"") + pcmName + "\": " + snd_strerror(error));
-        waveStreamSetOpenError(stream, std::string("cannot open (") + snd_strerror(error) + ")");
-        alsa.pcm = nullptr;
-        return resultOfOpenError(error);
-    }
-    if ((error = configure(alsa.pcm, format, &alsa.periodFrames)) < 0) {
-        reportOnce(std::string("wavora: sound device \"") + pcmName + "\" cannot " + (output ? "play " : "record ") +
+    const std::string device = std::string("sound device \"") + pcmName + "\"";
+    const std::string seconds = std::to_string(kAlsaOpenDeadline.count()) + " s";
+    AlsaOpened opened =
+        alsaOpenConfigured(pcmName, output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, format);
+    switch (opened.stage) {
+    case AlsaOpened::Done: break;
+    case AlsaOpened::ConfigurationUnread:
+        reportOnce("wavora: cannot open " + device + ": ALSA's configuration was not read within " + seconds);
+        waveStreamSetOpenError(stream, "cannot open (ALSA's configuration was not read within " + seconds + ")");
+        return MMSYSERR_BADDEVICEID;
+    case AlsaOpened::TimedOut:
+        reportOnce("wavora: cannot open " + device + ": it did not open within " + seconds);
+        waveStreamSetOpenError(stream, "cannot open (it did not open within " + seconds + ")");
+        return MMSYSERR_BADDEVICEID;
+    case AlsaOpened::Opening:
+        reportOnce("wavora: cannot open " + device + ": " + snd_strerror(opened.error));
+        waveStreamSetOpenError(stream, std::string("cannot open (") + snd_strerror(opened.error) + ")");
+        return resultOfOpenError(opened.error);
+    case AlsaOpened::Configuring:
+        reportOnce("wavora: " + device + " cannot " + (output ? "play " : "record ") +
                    std::to_string(format.nSamplesPerSec) + " frames/s, " + std::to_string(format.nChannels) +
-                   " channels, " + std::to_string(format.wBitsPerSample) + " bits: " + snd_strerror(error));
+                   " channels, " + std::to_string(format.wBitsPerSample) + " bits: " + snd_strerror(opened.error));
         waveStreamSetOpenError(stream, std::string("cannot ") + (output ? "play " : "record ") +
                                            std::to_string(format.wBitsPerSample) + "-bit sound (" +
-                                           snd_strerror(error) + ")");
-        snd_pcm_close(alsa.pcm);
-        alsa.pcm = nullptr;
-        return error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
+                                           snd_strerror(opened.error) + ")");
+        return opened.error == -EBUSY ? MMSYSERR_ALLOCATED : WAVERR_BADFORMAT;
     }
+    alsa.pcm = opened.pcm;
+    alsa.periodFrames = opened.periodFrames;
     try {
         alsa.thread = std::thread(runDevice, std::ref(alsa));
     } catch (const std::exception &) {
