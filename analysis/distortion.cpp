@@ -49,9 +49,9 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
     if (const int status = GetWindowFigures(window, &shape))
         return status;
     const int half = shape.lobeBins;
-    // DC's lobe is never the tone: the search starts past it, where there is room.
+    // DC's lobe (DC is always centred on bin 0) is never the tone: the search starts past it.
     SpectralPeak peak;
-    if (const int status = FindSpectralPeak(power, bins, std::min(half + 1, bins - 1), window, n, &peak))
+    if (const int status = FindSpectralPeak(power, bins, std::min(shape.mainLobeBins + 1, bins - 1), window, n, &peak))
         return status;
 
     std::vector<char> claimed(static_cast<size_t>(bins), 0);
@@ -59,7 +59,7 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
     std::vector<Lobe> harmonics;
     for (int h = 2; h <= HighestHarmonic && h * peak.bin < bins; h++)
         harmonics.push_back(ClaimLobe(power, claimed, static_cast<int>(std::lround(h * peak.bin)), half));
-    ClaimLobe(power, claimed, 0, half);
+    ClaimLobe(power, claimed, 0, shape.mainLobeBins);
 
     double noise = 0;
     int noiseBins = 0;

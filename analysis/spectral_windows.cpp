@@ -78,6 +78,7 @@ int GetWindowFigures(int window, WindowFigures *figures)
         squares += w.a[m] * w.a[m] / 2;
     figures->coherentGain = w.a[0];
     figures->noiseBandwidth = squares / (w.a[0] * w.a[0]);
+    figures->mainLobeBins = w.terms - 1;
     figures->lobeBins = w.lobeBins;
     return 0;
 }

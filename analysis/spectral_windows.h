@@ -14,6 +14,7 @@ constexpr int WINDOW_COUNT = 4;
 struct WindowFigures {
     double coherentGain;    // mean of the window: a centred sine of amplitude A shows (A * gain)^2 / 4
     double noiseBandwidth;  // equivalent noise bandwidth in bins: n * sum w^2 / (sum w)^2
+    int mainLobeBins;       // bins either side of the centre of a tone centred on a bin (DC) that it reaches
     int lobeBins;           // bins either side of a tone's peak bin counted as the tone's (its leakage)
 };
 

@@ -1,10 +1,19 @@
-// The spectrum analyser: acquires blocks itself until the oscilloscope acquires, and draws the Hann-windowed
-// power spectrum of each channel's latest block with a cursor readout of frequency and power.
+// The spectrum analyser: acquires blocks itself until the oscilloscope acquires, and draws the windowed
+// power spectrum of each channel's latest block (Hann at start) with a cursor readout of frequency and power.
+// Beyond that: a Hz axis (linear or logarithmic, zoomable), a dBFS scale, a choice of windows, averaging and
+// peak hold per channel, and the strongest tone's interpolated frequency, level and distortion figures.
 #include "analizor.h"
 
 #include "arrays.h"
+#include "distortion.h"
 #include "general.h"
+#include "spectral_averaging.h"
+#include "spectral_peak.h"
+#include "spectral_windows.h"
 #include "spectrum.h"
+
+#include <cmath>
+#include <cstring>
 
 double bufferAchizSpectruCanal1[LUNGIME_BLOC];
 double bufferAchizSpectruCanal2[LUNGIME_BLOC];
@@ -17,19 +26,177 @@ int handleGraphAnalizorCanal2 = -1;
 
 namespace {
 
-// Redraws a channel's spectrum unless it is frozen; its cursor readout follows the cursor either way.
-void AfiseazaSpectru(double *spectru, int afis, int graph, int *handleGraph, int controlY, int controlFrecventa)
+// A channel's controls, Part globals and measuring state.
+struct CanalAnalizor {
+    int graph, controlY, controlFrecventa, controlLinLog, controlDbfs, controlMediere, controlNumarMedieri,
+        controlBlocuriMediate, controlRetinereVarf, controlFrecventaVarf, controlNivelVarf, controlThd,
+        controlThdDb, controlThdn, controlSnr, controlSinad, controlEnob;
+    const double *bufferAchiz;
+    double *spectru;
+    int *afis;
+    int *linLog;
+    int *handleGraph;
+
+    int handleVarf = -1;         // the peak-hold trace's plot, -1 when none is drawn
+    int fereastra = WINDOW_HANN; // the window, averaging and length the average was built with
+    int mediere = AVERAGE_OFF;
+    int numarMedieri = 0;
+    bool dbfsDesenat = false;    // the units of the plots drawn
+    AverageState stareMediere{0, 0};
+    int blocuriVarf = 0;         // blocks in the peak hold; 0 restarts it
+    double ultimulBloc[LUNGIME_BLOC] = {};  // the block last taken in, to take each block in once
+    bool areBloc = false;
+    double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
+    double medie[NUMAR_BINURI_AFISATE] = {};
+    double varf[NUMAR_BINURI_AFISATE] = {};
+    double putere[NUMAR_BINURI_AFISATE] = {};  // the power spectrum drawn last
+    double afisat[NUMAR_BINURI_AFISATE] = {};  // the plots in dBFS
+    double afisatVarf[NUMAR_BINURI_AFISATE] = {};
+};
+
+CanalAnalizor canal1{ANALIZOR_GRAPH_CANAL1, ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_CURSOR_FRECVENTA_CANAL1,
+                     ANALIZOR_LINLOG_CANAL1, ANALIZOR_DBFS_CANAL1, ANALIZOR_MEDIERE_CANAL1,
+                     ANALIZOR_NUMAR_MEDIERI_CANAL1, ANALIZOR_BLOCURI_MEDIATE_CANAL1, ANALIZOR_RETINERE_VARF_CANAL1,
+                     ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1,
+                     ANALIZOR_THD_DB_CANAL1, ANALIZOR_THDN_CANAL1, ANALIZOR_SNR_CANAL1, ANALIZOR_SINAD_CANAL1,
+                     ANALIZOR_ENOB_CANAL1, bufferAchizCanal1, bufferAchizSpectruCanal1, &afisCanal1,
+                     &linLogCanal1, &handleGraphAnalizorCanal1};
+CanalAnalizor canal2{ANALIZOR_GRAPH_CANAL2, ANALIZOR_CURSOR_Y_CANAL2, ANALIZOR_CURSOR_FRECVENTA_CANAL2,
+                     ANALIZOR_LINLOG_CANAL2, ANALIZOR_DBFS_CANAL2, ANALIZOR_MEDIERE_CANAL2,
+                     ANALIZOR_NUMAR_MEDIERI_CANAL2, ANALIZOR_BLOCURI_MEDIATE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL2,
+                     ANALIZOR_FRECVENTA_VARF_CANAL2, ANALIZOR_NIVEL_VARF_CANAL2, ANALIZOR_THD_CANAL2,
+                     ANALIZOR_THD_DB_CANAL2, ANALIZOR_THDN_CANAL2, ANALIZOR_SNR_CANAL2, ANALIZOR_SINAD_CANAL2,
+                     ANALIZOR_ENOB_CANAL2, bufferAchizCanal2, bufferAchizSpectruCanal2, &afisCanal2,
+                     &linLogCanal2, &handleGraphAnalizorCanal2};
+
+int CitesteInt(int control)
 {
-    if (afis == 0) {
-        Spectrum(spectru, LUNGIME_BLOC);
-        DeleteGraphPlot(analizor, graph, *handleGraph, 1);
-        *handleGraph = PlotY(analizor, graph, spectru, NUMAR_BINURI_AFISATE, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+    int valoare = 0;
+    GetCtrlVal(analizor, control, &valoare);
+    return valoare;
+}
+
+void ReseteazaMediere(CanalAnalizor &canal)
+{
+    canal.stareMediere = AverageState{0, 0};
+    canal.blocuriVarf = 0;
+}
+
+// The power axis: dBFS on a linear axis, or the Lin/Log scale of full scale² (every tick, as the graph
+// ignores a setting it already has). The scale command shows its state and rests while dBFS is on.
+void SeteazaScala(const CanalAnalizor &canal, bool dbfs)
+{
+    SetCtrlVal(analizor, canal.controlLinLog, *canal.linLog == 0 ? 1 : 0);
+    SetCtrlAttribute(analizor, canal.controlLinLog, ATTR_DIMMED, dbfs ? 1 : 0);
+    SetCtrlAttribute(analizor, canal.graph, ATTR_LIN_LOG, !dbfs && *canal.linLog == 0 ? 1 : 0);
+    if (dbfs)
+        SetGraphAxis(analizor, canal.graph, VAL_LEFT_YAXIS, PODEA_DBFS, PLAFON_AXA_DBFS, "Power (dBFS)");
+    else
+        SetAxisScalingMode(analizor, canal.graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
+}
+
+// Averages and holds the new spectrum (each block once) and gives the power spectrum to draw.
+const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
+{
+    const int mediere = CitesteInt(canal.controlMediere);
+    const int numarMedieri = CitesteInt(canal.controlNumarMedieri);
+    if (fereastra != canal.fereastra || mediere != canal.mediere || numarMedieri != canal.numarMedieri) {
+        canal.fereastra = fereastra;
+        canal.mediere = mediere;
+        canal.numarMedieri = numarMedieri;
+        ReseteazaMediere(canal);
+    }
+    const bool blocNou = !canal.areBloc || std::memcmp(canal.ultimulBloc, canal.bufferAchiz, sizeof canal.ultimulBloc) != 0;
+    std::memcpy(canal.ultimulBloc, canal.bufferAchiz, sizeof canal.ultimulBloc);
+    canal.areBloc = true;
+
+    const double *putere = canal.spectru;
+    if (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL) {
+        if (blocNou || canal.stareMediere.count == 0) {
+            if (mediere == AVERAGE_LINEAR)
+                AverageLinear(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, canal.istorie, &canal.stareMediere,
+                              canal.medie);
+            else
+                AverageExponential(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, &canal.stareMediere, canal.medie);
+        }
+        putere = canal.medie;
+    }
+    SetCtrlVal(analizor, canal.controlBlocuriMediate, mediere == AVERAGE_OFF ? 0 : canal.stareMediere.count);
+    if (CitesteInt(canal.controlRetinereVarf) != 0 && (blocNou || canal.blocuriVarf == 0))
+        HoldPeaks(putere, NUMAR_BINURI_AFISATE, &canal.blocuriVarf, canal.varf);
+    return putere;
+}
+
+// The strongest tone's frequency, level and distortion figures, from the power spectrum drawn.
+void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fereastra)
+{
+    WindowFigures figuri{};
+    GetWindowFigures(fereastra, &figuri);
+    DistortionFigures distorsiuni{};
+    SpectralPeak varf{};
+    if (MeasureDistortion(putere, NUMAR_BINURI_AFISATE, fereastra, LUNGIME_BLOC, &distorsiuni) != 0 ||
+        FindSpectralPeak(putere, NUMAR_BINURI_AFISATE, figuri.mainLobeBins + 1, fereastra, LUNGIME_BLOC, &varf) != 0)
+        return;
+    const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
+    double nivel = PODEA_DBFS;
+    PowerToDecibels(&varf.centredPower, 1, referinta, PODEA_DBFS, &nivel);
+    SetCtrlVal(analizor, canal.controlFrecventaVarf, varf.bin * RATA_ESANTIONARE / LUNGIME_BLOC);
+    SetCtrlVal(analizor, canal.controlNivelVarf, nivel);
+    SetCtrlVal(analizor, canal.controlThd, distorsiuni.thdPercent);
+    SetCtrlVal(analizor, canal.controlThdDb, distorsiuni.thdDb);
+    SetCtrlVal(analizor, canal.controlThdn, distorsiuni.thdPlusNDb);
+    SetCtrlVal(analizor, canal.controlSnr, distorsiuni.snrDb);
+    SetCtrlVal(analizor, canal.controlSinad, distorsiuni.sinadDb);
+    SetCtrlVal(analizor, canal.controlEnob, distorsiuni.enob);
+}
+
+// Draws the spectrum (and the peak hold) in the units the power axis shows.
+void Deseneaza(CanalAnalizor &canal, const double *putere, bool dbfs, int fereastra)
+{
+    const bool retinereVarf = CitesteInt(canal.controlRetinereVarf) != 0 && canal.blocuriVarf > 0;
+    if (putere != canal.putere)
+        std::memcpy(canal.putere, putere, sizeof canal.putere);
+    const double *desen = putere;
+    const double *desenVarf = canal.varf;
+    if (dbfs) {
+        WindowFigures figuri{};
+        GetWindowFigures(fereastra, &figuri);
+        const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
+        PowerToDecibels(putere, NUMAR_BINURI_AFISATE, referinta, PODEA_DBFS, canal.afisat);
+        PowerToDecibels(canal.varf, NUMAR_BINURI_AFISATE, referinta, PODEA_DBFS, canal.afisatVarf);
+        desen = canal.afisat;
+        desenVarf = canal.afisatVarf;
+    }
+    DeleteGraphPlot(analizor, canal.graph, *canal.handleGraph, 1);
+    if (canal.handleVarf > 0)
+        DeleteGraphPlot(analizor, canal.graph, canal.handleVarf, 1);
+    canal.handleVarf = -1;
+    *canal.handleGraph = PlotY(analizor, canal.graph, desen, NUMAR_BINURI_AFISATE, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+    if (retinereVarf)
+        canal.handleVarf = PlotY(analizor, canal.graph, desenVarf, NUMAR_BINURI_AFISATE, VAL_DOUBLE, 0, 0, 0, 1,
+                                 CULOARE_RETINERE_VARF);
+    canal.dbfsDesenat = dbfs;
+}
+
+// Redraws a channel's spectrum unless it is frozen; its cursor readout follows the cursor either way. A
+// frozen channel keeps what it shows, redrawn only when the power axis changes units.
+void AfiseazaSpectru(CanalAnalizor &canal, int fereastra)
+{
+    const bool dbfs = CitesteInt(canal.controlDbfs) != 0;
+    SeteazaScala(canal, dbfs);
+    if (*canal.afis == 0) {
+        Spectrum(canal.spectru, LUNGIME_BLOC);
+        const double *putere = SpectruMasurat(canal, fereastra);
+        Deseneaza(canal, putere, dbfs, fereastra);
+        AfiseazaMasuratori(canal, putere, fereastra);
+    } else if (dbfs != canal.dbfsDesenat) {
+        Deseneaza(canal, canal.putere, dbfs, canal.fereastra);
     }
     double x = 0.0;
     double y = 0.0;
-    GetGraphCursor(analizor, graph, 1, &x, &y);
-    SetCtrlVal(analizor, controlY, y);
-    SetCtrlVal(analizor, controlFrecventa, x * RATA_ESANTIONARE / LUNGIME_BLOC);
+    GetGraphCursor(analizor, canal.graph, 1, &x, &y);
+    SetCtrlVal(analizor, canal.controlY, y);
+    SetCtrlVal(analizor, canal.controlFrecventa, x * RATA_ESANTIONARE / LUNGIME_BLOC);
 }
 
 } // namespace
@@ -49,16 +216,16 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
         return 0;
     GetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, &afisCanal1);
     GetCtrlVal(analizor, ANALIZOR_AFIS_CANAL2, &afisCanal2);
+    const int fereastra = CitesteInt(ANALIZOR_FEREASTRA);
+    const int axaLogaritmica = CitesteInt(ANALIZOR_AXA_FRECVENTA);
     Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizSpectruCanal1);
     Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizSpectruCanal2);
-    HanWin(bufferAchizSpectruCanal1, LUNGIME_BLOC);
-    HanWin(bufferAchizSpectruCanal2, LUNGIME_BLOC);
-    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL1, ATTR_LIN_LOG, linLogCanal1 == 0 ? 1 : 0);
-    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL2, ATTR_LIN_LOG, linLogCanal2 == 0 ? 1 : 0);
-    AfiseazaSpectru(bufferAchizSpectruCanal1, afisCanal1, ANALIZOR_GRAPH_CANAL1, &handleGraphAnalizorCanal1,
-                    ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_CURSOR_FRECVENTA_CANAL1);
-    AfiseazaSpectru(bufferAchizSpectruCanal2, afisCanal2, ANALIZOR_GRAPH_CANAL2, &handleGraphAnalizorCanal2,
-                    ANALIZOR_CURSOR_Y_CANAL2, ANALIZOR_CURSOR_FRECVENTA_CANAL2);
+    ApplyWindow(bufferAchizSpectruCanal1, LUNGIME_BLOC, fereastra);
+    ApplyWindow(bufferAchizSpectruCanal2, LUNGIME_BLOC, fereastra);
+    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL1, ATTR_X_LOG, axaLogaritmica);
+    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL2, ATTR_X_LOG, axaLogaritmica);
+    AfiseazaSpectru(canal1, fereastra);
+    AfiseazaSpectru(canal2, fereastra);
     return 0;
 }
 
@@ -75,6 +242,31 @@ BENCH_CALLBACK SetLinLog2(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     linLogCanal2 = linLogCanal2 == 0 ? 1 : 0;
+    return 0;
+}
+
+BENCH_CALLBACK ReseteazaMediereCanal1(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    ReseteazaMediere(canal1);
+    return 0;
+}
+
+BENCH_CALLBACK ReseteazaMediereCanal2(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    ReseteazaMediere(canal2);
+    return 0;
+}
+
+BENCH_CALLBACK SpanCompletAnalizor(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    SetAxisScalingMode(analizor, ANALIZOR_GRAPH_CANAL1, VAL_BOTTOM_XAXIS, VAL_AUTOSCALE, 0, 0);
+    SetAxisScalingMode(analizor, ANALIZOR_GRAPH_CANAL2, VAL_BOTTOM_XAXIS, VAL_AUTOSCALE, 0, 0);
     return 0;
 }
 

@@ -19,6 +19,44 @@ constexpr int ANALIZOR_LINLOG_CANAL2 = 12;          // command: SetLinLog2
 constexpr int ANALIZOR_TIMER_ACHIZ = 13;            // timer: CallTimerAchizAnalizor
 constexpr int ANALIZOR_TIMER_AFIS = 14;             // timer: CallTimerAfisAnalizor
 constexpr int ANALIZOR_ON_OFF = 15;                 // command: OnOffAnalizor
+// Measuring settings and readouts, channel 1 then channel 2.
+constexpr int ANALIZOR_DBFS_CANAL1 = 16;            // switch: power in dBFS
+constexpr int ANALIZOR_DBFS_CANAL2 = 17;
+constexpr int ANALIZOR_MEDIERE_CANAL1 = 18;         // ring: averaging off, linear, exponential
+constexpr int ANALIZOR_MEDIERE_CANAL2 = 19;
+constexpr int ANALIZOR_NUMAR_MEDIERI_CANAL1 = 20;   // numeric: blocks averaged, 2 to 256
+constexpr int ANALIZOR_NUMAR_MEDIERI_CANAL2 = 21;
+constexpr int ANALIZOR_BLOCURI_MEDIATE_CANAL1 = 22; // indicator: blocks the average holds
+constexpr int ANALIZOR_BLOCURI_MEDIATE_CANAL2 = 23;
+constexpr int ANALIZOR_RETINERE_VARF_CANAL1 = 24;   // switch: peak hold
+constexpr int ANALIZOR_RETINERE_VARF_CANAL2 = 25;
+constexpr int ANALIZOR_RESET_CANAL1 = 26;           // command: ReseteazaMediereCanal1
+constexpr int ANALIZOR_RESET_CANAL2 = 27;           // command: ReseteazaMediereCanal2
+constexpr int ANALIZOR_FRECVENTA_VARF_CANAL1 = 28;  // indicator: peak frequency, Hz (interpolated)
+constexpr int ANALIZOR_FRECVENTA_VARF_CANAL2 = 29;
+constexpr int ANALIZOR_NIVEL_VARF_CANAL1 = 30;      // indicator: peak level, dBFS (scalloping corrected)
+constexpr int ANALIZOR_NIVEL_VARF_CANAL2 = 31;
+constexpr int ANALIZOR_THD_CANAL1 = 32;             // indicator: THD, %
+constexpr int ANALIZOR_THD_CANAL2 = 33;
+constexpr int ANALIZOR_THD_DB_CANAL1 = 34;          // indicator: THD, dB
+constexpr int ANALIZOR_THD_DB_CANAL2 = 35;
+constexpr int ANALIZOR_THDN_CANAL1 = 36;            // indicator: THD+N, dB
+constexpr int ANALIZOR_THDN_CANAL2 = 37;
+constexpr int ANALIZOR_SNR_CANAL1 = 38;             // indicator: SNR, dB
+constexpr int ANALIZOR_SNR_CANAL2 = 39;
+constexpr int ANALIZOR_SINAD_CANAL1 = 40;           // indicator: SINAD, dB
+constexpr int ANALIZOR_SINAD_CANAL2 = 41;
+constexpr int ANALIZOR_ENOB_CANAL1 = 42;            // indicator: ENOB, bits
+constexpr int ANALIZOR_ENOB_CANAL2 = 43;
+constexpr int ANALIZOR_FEREASTRA = 44;              // ring: Hann, rectangular, Blackman-Harris, flat-top
+constexpr int ANALIZOR_AXA_FRECVENTA = 45;          // ring: linear or logarithmic frequency axis
+constexpr int ANALIZOR_SPAN_COMPLET = 46;           // command: SpanCompletAnalizor
+
+// The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below -140 dB.
+constexpr double PODEA_DBFS = -140.0;
+constexpr double PLAFON_AXA_DBFS = 20.0;
+// Colour of the peak-hold trace.
+constexpr int CULOARE_RETINERE_VARF = 0xFF8C00;
 
 // Bins drawn per channel: 0 Hz up to 1023 x 44100 / 2048 Hz.
 constexpr int NUMAR_BINURI_AFISATE = 1024;
@@ -42,5 +80,13 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int panel, int control, int event, void *ca
                                      int eventData2);
 BENCH_CALLBACK SetLinLog1(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 BENCH_CALLBACK SetLinLog2(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+// Restart a channel's average and peak hold.
+BENCH_CALLBACK ReseteazaMediereCanal1(int panel, int control, int event, void *callbackData, int eventData1,
+                                      int eventData2);
+BENCH_CALLBACK ReseteazaMediereCanal2(int panel, int control, int event, void *callbackData, int eventData1,
+                                      int eventData2);
+// Undoes the zoom and pan of both graphs.
+BENCH_CALLBACK SpanCompletAnalizor(int panel, int control, int event, void *callbackData, int eventData1,
+                                   int eventData2);
 BENCH_CALLBACK OnOffAnalizor(int panel, int control, int event, void *callbackData, int eventData1,
                              int eventData2);

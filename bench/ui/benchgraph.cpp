@@ -2,9 +2,11 @@
 #include "benchgraph.h"
 
 #include "division_scale_draw.h"
+#include "frequency_axis.h"
 
 #include <QMetaObject>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QVariant>
@@ -16,6 +18,7 @@
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -92,6 +95,29 @@ bool BenchGraph::configure(QString &problem)
         problem = "the logarithmic range must be positive and increasing";
         return false;
     }
+    fileYRange_ = yRange_;
+    fileYMin_ = yMin_;
+    fileYMax_ = yMax_;
+    if (numberProperty(this, "xHzPerUnit", hzPerUnit_, malformed) || malformed) {
+        xLogMin_ = xMin_;
+        xLogMax_ = xMax_;
+        numberProperty(this, "xLogMin", xLogMin_, malformed);
+        numberProperty(this, "xLogMax", xLogMax_, malformed);
+        if (malformed || hzPerUnit_ <= 0 || !xRange_ || xLogMin_ <= 0 || xLogMax_ <= xLogMin_) {
+            problem = "a frequency axis needs a positive xHzPerUnit, an x range and a positive, increasing log range";
+            return false;
+        }
+        setAxisScaleDraw(QwtPlot::xBottom, new FrequencyScaleDraw(hzPerUnit_));  // deletes the division labels
+        xLabels_ = nullptr;
+        // Room for the widest label at both ends, so a zoom's new end labels never move the axis.
+        const int half = QFontMetrics(axisWidget(QwtPlot::xBottom)->font()).horizontalAdvance(FrequencyScaleDraw::format(22050)) / 2 + 2;
+        axisWidget(QwtPlot::xBottom)->setMinBorderDist(half, half);
+        if (property("xZoom").toBool()) {
+            magnifier_ = new FrequencyMagnifier(this);
+            panner_ = new FrequencyPanner(this);
+        }
+    }
+    cursorByX_ = property("cursorByX").toBool();
     setAxisTitle(QwtPlot::xBottom, property("xLabel").toString());
     setAxisTitle(QwtPlot::yLeft, property("yLabel").toString());
     logarithmic_ = property("yLog").toBool();
@@ -102,6 +128,7 @@ bool BenchGraph::configure(QString &problem)
         cursor_->setLineStyle(QwtPlotMarker::Cross);
         cursor_->setLinePen(QColor(230, 230, 230), 0, Qt::DashLine);
         cursor_->attach(this);
+        canvas()->setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the cursor
         placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0, 0);
     }
     applyScales();
@@ -110,10 +137,16 @@ bool BenchGraph::configure(QString &problem)
 
 void BenchGraph::applyScales()
 {
-    if (xRange_)
+    if (isFrequencyGraph()) {
+        double from = 0, to = 0;
+        xView(from, to);
+        setAxisScaleEngine(QwtPlot::xBottom, new FrequencyScaleEngine(hzPerUnit_, xLogarithmic_));
+        setAxisScale(QwtPlot::xBottom, from, to);
+    } else if (xRange_) {
         setAxisScale(QwtPlot::xBottom, xMin_, xMax_, (xMax_ - xMin_) / horizontalDivisions);
-    else
+    } else {
         setAxisAutoScale(QwtPlot::xBottom);
+    }
 
     if (logarithmic_) {
         // Qwt's autoscale falls to 1e-100 on a log axis; the range is always set, from the data
@@ -172,10 +205,14 @@ void BenchGraph::fitLabels()
         const double perDivision = canvas()->height() / static_cast<double>(verticalDivisions);
         labels->setDivisions(min, step, divisionsPerLabel(perDivision, metrics.height() + 2, {1, 2, 4, 8}));
     };
-    if (xRange_)
+    if (isFrequencyGraph()) {
+        const int label = metrics.horizontalAdvance(FrequencyScaleDraw::format(20000)) + 3 * metrics.averageCharWidth();
+        setAxisMaxMajor(QwtPlot::xBottom, std::max(2, canvas()->width() / std::max(1, label)));
+    } else if (xRange_) {
         thinHorizontal(xLabels_, xMin_, xMax_);
-    else
+    } else {
         xLabels_->setDivisions(0, 0, 1);
+    }
     if (yRange_ && !logarithmic_)
         thinVertical(yLabels_, yMin_, yMax_);
     else
@@ -399,6 +436,106 @@ void BenchGraph::setLogarithmic(bool logarithmic)
     applyScales();
 }
 
+void BenchGraph::restoreYAxis()
+{
+    const QString title = property("yLabel").toString();
+    if (axisTitle(QwtPlot::yLeft).text() != title)
+        setAxisTitle(QwtPlot::yLeft, title);
+    if (yRange_ == fileYRange_ && yMin_ == fileYMin_ && yMax_ == fileYMax_)
+        return;
+    yRange_ = fileYRange_;
+    yMin_ = fileYMin_;
+    yMax_ = fileYMax_;
+    applyScales();
+}
+
+void BenchGraph::setXLogarithmic(bool logarithmic)
+{
+    if (!isFrequencyGraph() || logarithmic == xLogarithmic_)
+        return;
+    xLogarithmic_ = logarithmic;
+    if (xView_)
+        setXView(xViewMin_, xViewMax_);  // the same frequencies where the new span holds them
+    applyScales();
+}
+
+void BenchGraph::xSpan(double &from, double &to) const
+{
+    from = xLogarithmic_ ? xLogMin_ : xMin_;
+    to = xLogarithmic_ ? xLogMax_ : xMax_;
+}
+
+void BenchGraph::xView(double &from, double &to) const
+{
+    xSpan(from, to);
+    if (xView_) {
+        from = xViewMin_;
+        to = xViewMax_;
+    }
+}
+
+// Works in the axis's own measure (log x on a logarithmic axis), so a zoom looks the same anywhere on it.
+void BenchGraph::setXView(double from, double to)
+{
+    if (!isFrequencyGraph() || !std::isfinite(from) || !std::isfinite(to))
+        return;
+    double low = 0, high = 0;
+    xSpan(low, high);
+    const auto measure = [this](double x) { return xLogarithmic_ ? std::log(std::max(x, 1e-300)) : x; };
+    const auto unmeasure = [this](double m) { return xLogarithmic_ ? std::exp(m) : m; };
+    double a = measure(std::min(from, to)), b = measure(std::max(from, to));
+    const double spanLow = measure(low), spanHigh = measure(high);
+    // Narrowest view: two plotted units (bins) wide, or a 2 % ratio on a logarithmic axis.
+    const double narrowest = xLogarithmic_ ? std::log(1.02) : 2.0;
+    if (b - a < narrowest) {
+        const double middle = (a + b) / 2;
+        a = middle - narrowest / 2;
+        b = middle + narrowest / 2;
+    }
+    if (b - a >= spanHigh - spanLow) {
+        resetXView();
+        return;
+    }
+    if (a < spanLow) {
+        b += spanLow - a;
+        a = spanLow;
+    }
+    if (b > spanHigh) {
+        a -= b - spanHigh;
+        b = spanHigh;
+    }
+    xView_ = true;
+    xViewMin_ = unmeasure(a);
+    xViewMax_ = unmeasure(b);
+    applyScales();
+}
+
+void BenchGraph::resetXView()
+{
+    xView_ = false;
+    applyScales();
+}
+
+void BenchGraph::zoomX(double factor, int aroundPixel)
+{
+    if (!isFrequencyGraph() || !(factor > 0))
+        return;
+    updateAxes();
+    const QwtScaleMap map = canvasMap(QwtPlot::xBottom);
+    const double p1 = map.p1(), p2 = map.p2();
+    const double centre = aroundPixel < 0 ? (p1 + p2) / 2 : aroundPixel;
+    setXView(map.invTransform(centre - (centre - p1) * factor), map.invTransform(centre + (p2 - centre) * factor));
+}
+
+void BenchGraph::panX(int pixels)
+{
+    if (!isFrequencyGraph() || pixels == 0)
+        return;
+    updateAxes();
+    const QwtScaleMap map = canvasMap(QwtPlot::xBottom);
+    setXView(map.invTransform(map.p1() - pixels), map.invTransform(map.p2() - pixels));
+}
+
 void BenchGraph::cursorPosition(double &x, double &y) const
 {
     x = cursor_ ? cursor_->xValue() : 0;
@@ -413,11 +550,8 @@ void BenchGraph::placeCursor(double x, double shownY, double valueY)
     scheduleReplot();
 }
 
-// The cursor keeps its x when its plot is redrawn and takes the new y there.
-void BenchGraph::snapCursorToX(size_t plotIndex)
+size_t BenchGraph::nearestIndex(const Plot &plot, double x) const
 {
-    const Plot &plot = plots_[plotIndex];
-    const double x = cursor_->xValue();
     size_t nearest = plot.x.size();
     double distance = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < plot.x.size(); ++i) {
@@ -427,8 +561,36 @@ void BenchGraph::snapCursorToX(size_t plotIndex)
             nearest = i;
         }
     }
+    return nearest;
+}
+
+// The cursor keeps its x when its plot is redrawn and takes the new y there.
+void BenchGraph::snapCursorToX(size_t plotIndex)
+{
+    snapCursorTo(plotIndex, cursor_->xValue());
+}
+
+void BenchGraph::snapCursorTo(size_t plotIndex, double x)
+{
+    const Plot &plot = plots_[plotIndex];
+    const size_t nearest = nearestIndex(plot, x);
     if (nearest < plot.x.size())
         placeCursor(plot.x[nearest], drawnValue(plot.y[nearest], logarithmic_, logFloor_), plot.y[nearest]);
+}
+
+void BenchGraph::moveCursorBy(int points)
+{
+    if (!cursor_ || plots_.empty())
+        return;
+    const size_t plotIndex = std::min(cursorPlot_, plots_.size() - 1);
+    const Plot &plot = plots_[plotIndex];
+    const size_t here = nearestIndex(plot, cursor_->xValue());
+    if (here >= plot.x.size())
+        return;
+    const long to = std::clamp(static_cast<long>(here) + points, 0L, static_cast<long>(plot.x.size()) - 1);
+    cursorPlot_ = plotIndex;
+    snapCursorTo(plotIndex, plot.x[static_cast<size_t>(to)]);
+    emit cursorMoved();
 }
 
 void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
@@ -436,6 +598,12 @@ void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
     if (!cursor_)
         return;
     updateAxes();  // the pixel maps must match the scales of the plots being searched
+    if (cursorByX_ && !plots_.empty()) {
+        cursorPlot_ = std::min(cursorPlot_, plots_.size() - 1);
+        snapCursorTo(cursorPlot_, invTransform(plots_[cursorPlot_].curve->xAxis(), canvasPoint.x()));
+        emit cursorMoved();
+        return;
+    }
     double best = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < plots_.size(); ++i) {
         double distance = 0;
@@ -473,6 +641,14 @@ std::vector<BenchGraph::DrawnPlot> BenchGraph::drawnPlots() const
 
 bool BenchGraph::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == canvas() && cursor_ && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            moveCursorBy(key->key() == Qt::Key_Left ? -step : step);
+            return true;
+        }
+    }
     if (watched == canvas() && cursor_) {
         const bool press = event->type() == QEvent::MouseButtonPress;
         const bool drag = event->type() == QEvent::MouseMove;

@@ -8,6 +8,10 @@
 // A plot may be drawn against the top and right axes instead, each with its own range, title and
 // 10 (x) or 8 (y) divisions, so two traces of different spans or scales share the one grid; those
 // axes are shown only while set. Line markers are horizontal or vertical lines at a value of an axis.
+// Frequency graphs (xHzPerUnit, the Hz one plotted x unit stands for) label the x axis in Hz / kHz, can
+// switch it to a logarithmic one between xLogMin and xLogMax, and with xZoom zoom it with the wheel and
+// pan it by dragging with the right button, within that span. With cursorByX the cursor snaps to the
+// point of its plot nearest in x alone, and the Left / Right keys move it point by point (Shift: by 10).
 #pragma once
 
 #include <qwt_plot.h>
@@ -16,6 +20,8 @@
 #include <vector>
 
 class DivisionScaleDraw;
+class FrequencyMagnifier;
+class FrequencyPanner;
 class QwtPlotCurve;
 class QwtPlotMarker;
 
@@ -57,11 +63,26 @@ public:
 
     void setLogarithmic(bool logarithmic);
     bool isLogarithmic() const { return logarithmic_; }
+    // The panel file's y range and title again (after setAxisRange).
+    void restoreYAxis();
+
+    bool isFrequencyGraph() const { return hzPerUnit_ > 0; }
+    void setXLogarithmic(bool logarithmic);
+    bool isXLogarithmic() const { return xLogarithmic_; }
+    // The x range shown: a zoom within the full span (clamped to it), or the full span again.
+    void setXView(double from, double to);
+    void resetXView();
+    void xView(double &from, double &to) const;
+    // Zoom by `factor` (below 1 zooms in) around a canvas pixel column (-1: the middle); pan by pixels.
+    void zoomX(double factor, int aroundPixel);
+    void panX(int pixels);
 
     bool hasCursor() const { return cursor_ != nullptr; }
     void cursorPosition(double &x, double &y) const;
     // Moves cursor 1 to the plotted point nearest to `canvasPoint` (canvas pixels), as a click does.
     void moveCursorToward(const QPoint &canvasPoint);
+    // Moves cursor 1 by `points` along its plot (as the arrow keys do).
+    void moveCursorBy(int points);
 
     std::vector<DrawnPlot> drawnPlots() const;
 
@@ -90,6 +111,9 @@ private:
     void fitLabels();
     SideAxis *sideAxis(QwtPlot::Axis axis);
     void snapCursorToX(size_t plotIndex);
+    void snapCursorTo(size_t plotIndex, double x);
+    size_t nearestIndex(const Plot &plot, double x) const;
+    void xSpan(double &from, double &to) const;
     void followPlots();
     void placeCursor(double x, double shownY, double valueY);
     void scheduleReplot();
@@ -101,7 +125,17 @@ private:
     double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, yLogMin_ = 0, yLogMax_ = 0;
     bool xRange_ = false, yRange_ = false;
     bool xFollowsPlots_ = false;
-    DivisionScaleDraw *xLabels_;  // owned by the axes
+    bool fileYRange_ = false;
+    double fileYMin_ = 0, fileYMax_ = 0;
+    double hzPerUnit_ = 0;
+    bool xLogarithmic_ = false;
+    double xLogMin_ = 0, xLogMax_ = 0;
+    bool xView_ = false;
+    double xViewMin_ = 0, xViewMax_ = 0;
+    FrequencyMagnifier *magnifier_ = nullptr;  // owned by the graph (Qt parent)
+    FrequencyPanner *panner_ = nullptr;
+    bool cursorByX_ = false;
+    DivisionScaleDraw *xLabels_;  // owned by the axes; null on frequency graphs
     DivisionScaleDraw *yLabels_;
     SideAxis top_, right_;
     std::map<int, QwtPlotMarker *> lineMarkers_;

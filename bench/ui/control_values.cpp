@@ -102,6 +102,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
             return 0;
         }
         return UIEWrongControlKind;
+    case ATTR_X_LOG:
+        if (auto *graph = qobject_cast<BenchGraph *>(widget); graph && graph->isFrequencyGraph()) {
+            graph->setXLogarithmic(value != 0);
+            return 0;
+        }
+        return UIEWrongControlKind;
     default:
         return UIEBadArgument;
     }

@@ -1,4 +1,4 @@
-// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes and line markers of graph controls. Arrays are copied, so the
+// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes, frequency views and line markers of graph controls. Arrays are copied, so the
 // caller's need only live during the call.
 #include "benchgraph.h"
 #include "panel_registry.h"
@@ -139,5 +139,28 @@ int DeleteGraphMarker(int panel, int control, int marker)
     if (const int status = findGraph(panel, control, graph))
         return status;
     graph->removeLineMarker(marker);
+    return 0;
+}
+
+int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    const bool manual = mode == VAL_MANUAL;
+    if ((mode != VAL_MANUAL && mode != VAL_AUTOSCALE) || (manual && !(std::isfinite(min) && std::isfinite(max) && max > min)))
+        return UIEBadArgument;
+    if (axis == VAL_LEFT_YAXIS && !manual) {
+        graph->restoreYAxis();
+        return 0;
+    }
+    if (axis != VAL_BOTTOM_XAXIS)
+        return UIEBadArgument;
+    if (!graph->isFrequencyGraph())
+        return UIEWrongControlKind;
+    if (manual)
+        graph->setXView(min, max);
+    else
+        graph->resetXView();
     return 0;
 }

@@ -14,6 +14,7 @@ constexpr int EVENT_TIMER_TICK = 15;
 // Control attributes.
 constexpr int ATTR_DIMMED = 500;
 constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
+constexpr int ATTR_X_LOG = 1097;    // frequency graphs: 1 logarithmic frequency axis, 0 linear
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
 
@@ -67,6 +68,12 @@ int SetGraphAxis(int panel, int control, int axis, double min, double max, const
 int HideGraphAxis(int panel, int control, int axis);
 // A dashed line across the graph at `value` of `axis` (horizontal for a y axis) with a short label;
 // `marker` (> 0) numbers it, so setting it again moves it. DeleteGraphMarker removes it.
+// The bottom axis's view of a frequency graph (VAL_MANUAL: min to max within its span, VAL_AUTOSCALE:
+// the full span, undoing any zoom), or the left axis back to the panel file's range and title
+// (VAL_AUTOSCALE; SetGraphAxis fixes one).
+constexpr int VAL_MANUAL = 0;
+constexpr int VAL_AUTOSCALE = 1;
+int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
 int SetGraphMarker(int panel, int control, int marker, int axis, double value, int color, const char *label);
 int DeleteGraphMarker(int panel, int control, int marker);
 

@@ -93,16 +93,27 @@ protected:
         return value;
     }
 
-    // Clicks a graph where a bin of its plot is drawn; the cursor snaps to that point.
+    // Clicks a graph where a bin of its plot is drawn: the cursor snaps by frequency to a bin within one pixel
+    // of it (a pixel spans about two bins), and the arrow keys take it to that bin.
     static void clickBin(const Channel &channel, size_t bin)
     {
         BenchGraph *graph = uitest::graph(analizor, channel.graph);
         const BenchGraph::DrawnPlot plot = onlyPlot(channel);
         ASSERT_LT(bin, plot.y.size());
         graph->replot();
-        const QPoint where(static_cast<int>(graph->transform(QwtPlot::xBottom, plot.x[bin])),
+        const double pixel = graph->transform(QwtPlot::xBottom, plot.x[bin]);
+        const QPoint where(static_cast<int>(std::lround(pixel)),
                            static_cast<int>(graph->transform(QwtPlot::yLeft, plot.y[bin])));
         QTest::mouseClick(graph->canvas(), Qt::LeftButton, Qt::NoModifier, where);
+        const double binsPerPixel = std::fabs(graph->invTransform(QwtPlot::xBottom, 1) - graph->invTransform(QwtPlot::xBottom, 0));
+        double x = 0, y = 0;
+        GetGraphCursor(analizor, channel.graph, 1, &x, &y);
+        ASSERT_LE(std::fabs(x - plot.x[bin]), binsPerPixel) << "the click lands within a pixel of the bin";
+        for (int step = 0; step < 8 && x != plot.x[bin]; step++) {
+            QTest::keyClick(graph->canvas(), x < plot.x[bin] ? Qt::Key_Right : Qt::Key_Left);
+            GetGraphCursor(analizor, channel.graph, 1, &x, &y);
+        }
+        ASSERT_EQ(x, plot.x[bin]);
     }
 };
 

@@ -107,6 +107,17 @@ TEST_P(Windows, HasItsPublishedSidelobeAndScallopingFigures)
     EXPECT_NEAR(20 * std::log10(highest), GetParam().highestSidelobeDb, 1.0);
 }
 
+TEST_P(Windows, DcReachesExactlyItsMainLobe)
+{
+    std::vector<double> power = WindowSamples(GetParam().window);  // a DC level of 1, windowed
+    Spectrum(power.data(), BlockSize);
+    WindowFigures figures{};
+    GetWindowFigures(GetParam().window, &figures);
+    EXPECT_GT(power[figures.mainLobeBins], 1e-6);
+    for (int k = figures.mainLobeBins + 1; k < BlockSize / 2; k++)
+        ASSERT_LT(power[k], 1e-25) << "bin " << k;
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, Windows, ::testing::ValuesIn(windows),
                          [](const ::testing::TestParamInfo<Published> &info) {
                              std::string name = info.param.name;

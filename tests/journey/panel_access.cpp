@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTest>
 #include <qwt_plot.h>
+#include <qwt_plot_marker.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 
@@ -141,6 +142,13 @@ std::string clickGraphAt(const std::string &name, QPointF point)
     const QPoint pixel(qRound(plot->transform(QwtPlot::xBottom, point.x())),
                        qRound(plot->transform(QwtPlot::yLeft, point.y())));
     QTest::mouseClick(plot->canvas(), Qt::LeftButton, Qt::NoModifier, pixel);
+    // A cursor that snaps by x lands within a pixel (a few points) of the point; the arrow keys finish.
+    const QwtPlotItemList markers = plot->itemList(QwtPlotItem::Rtti_PlotMarker);
+    if (markers.isEmpty())
+        return "";
+    const auto *cursor = static_cast<const QwtPlotMarker *>(markers.front());
+    for (int step = 0; step < 8 && cursor->xValue() != point.x(); step++)
+        QTest::keyClick(plot->canvas(), cursor->xValue() < point.x() ? Qt::Key_Right : Qt::Key_Left);
     return "";
 }
 

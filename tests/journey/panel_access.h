@@ -29,7 +29,8 @@ bool isDimmed(const std::string &name, bool &dimmed);
 
 // The points of each curve a graph draws now, in drawing order.
 std::vector<std::vector<QPointF>> graphCurves(const std::string &name);
-// A left click on a graph's canvas at the pixel of plot point (x, y).
+// A left click on a graph's canvas at the pixel of plot point (x, y); where the cursor lands near it (one
+// pixel spans several points), the arrow keys take it to x.
 std::string clickGraphAt(const std::string &name, QPointF point);
 
 // Saves the window `prefix` as a PNG file; returns what went wrong, or "".

@@ -1,0 +1,478 @@
+// The analyser as a measuring instrument, on its real panel, headless: synthesised blocks handed to its display
+// tick (the panel hidden, so no timer ticks between), and the loopback cable for the 8-bit figures. Defaults
+// reproduce the Hann power spectrum; the Hz axis, its logarithmic option, zoom and pan; dBFS; windows;
+// averaging and peak hold; the peak and distortion readouts; the cursor that snaps by frequency alone.
+#include "acquisition_support.h"
+
+#include "analizor.h"
+#include "general.h"
+#include "spectral_averaging.h"
+#include "spectrum.h"
+#include "synthesis.h"
+#include "ui/frequency_axis.h"
+#include "ui/uitest.h"
+#include "ui_driver.h"
+#include "Wavora.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <qwt_scale_div.h>
+#include <qwt_scale_draw.h>
+#include <qwt_scale_engine.h>
+#include <qwt_text.h>
+
+namespace {
+
+using namespace acquisition;
+
+constexpr double hzPerBin = 44100.0 / 2048.0;
+
+struct Tone {
+    double bin;
+    double amplitude;
+};
+
+std::vector<double> tones(const std::vector<Tone> &list)
+{
+    std::vector<double> block(LUNGIME_BLOC, 0.0);
+    for (const Tone &tone : list)
+        for (int t = 0; t < LUNGIME_BLOC; t++)
+            block[t] += tone.amplitude * std::sin(2 * M_PI * tone.bin * t / LUNGIME_BLOC + 0.4);
+    return block;
+}
+
+std::vector<double> noise(double amplitude)
+{
+    std::vector<double> block(LUNGIME_BLOC);
+    WhiteNoise(LUNGIME_BLOC, amplitude, -1, block.data());
+    return block;
+}
+
+class AnalyserMeasuring : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (analizor <= 0)
+            analizor = LoadPanel(0, "analizor.uir", 1);
+    }
+
+    // Every setting at its default, the panel hidden so that only the test's ticks run.
+    void SetUp() override
+    {
+        ASSERT_GT(analizor, 0) << "analizor.uir did not load";
+        HidePanel(analizor);
+        for (int control : {ANALIZOR_AFIS_CANAL1, ANALIZOR_AFIS_CANAL2, ANALIZOR_DBFS_CANAL1, ANALIZOR_DBFS_CANAL2,
+                            ANALIZOR_MEDIERE_CANAL1, ANALIZOR_MEDIERE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL1,
+                            ANALIZOR_RETINERE_VARF_CANAL2, ANALIZOR_FEREASTRA, ANALIZOR_AXA_FRECVENTA})
+            SetCtrlVal(analizor, control, 0);
+        SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 16);
+        SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL2, 16);
+        linLogCanal1 = 0;
+        linLogCanal2 = 0;
+        ReseteazaMediereCanal1(analizor, ANALIZOR_RESET_CANAL1, EVENT_COMMIT, nullptr, 0, 0);
+        ReseteazaMediereCanal2(analizor, ANALIZOR_RESET_CANAL2, EVENT_COMMIT, nullptr, 0, 0);
+        SpanCompletAnalizor(analizor, ANALIZOR_SPAN_COMPLET, EVENT_COMMIT, nullptr, 0, 0);
+        feed(std::vector<double>(LUNGIME_BLOC, 0.0), std::vector<double>(LUNGIME_BLOC, 0.0));
+    }
+
+    void TearDown() override
+    {
+        HidePanel(analizor);
+        stopSignal();
+        wiClose();
+        SetUp();
+    }
+
+    // One display tick on the blocks given, as if they had just been acquired.
+    static void feed(const std::vector<double> &left, const std::vector<double> &right)
+    {
+        std::copy(left.begin(), left.end(), bufferAchizCanal1);
+        std::copy(right.begin(), right.end(), bufferAchizCanal2);
+        CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    }
+    static void feed(const std::vector<double> &left) { feed(left, left); }
+
+    static std::vector<BenchGraph::DrawnPlot> plots(int graph = ANALIZOR_GRAPH_CANAL1)
+    {
+        return uitest::graphPlots(analizor, graph);
+    }
+
+    static double shown(int control)
+    {
+        double value = 0;
+        GetCtrlVal(analizor, control, &value);
+        return value;
+    }
+
+    static BenchGraph *graph1() { return uitest::graph(analizor, ANALIZOR_GRAPH_CANAL1); }
+
+    // Standard deviation over mean of the plotted bins away from DC and the top.
+    static double spread(const std::vector<double> &y)
+    {
+        double sum = 0, squares = 0;
+        int count = 0;
+        for (size_t k = 8; k + 8 < y.size(); k++, count++) {
+            sum += y[k];
+            squares += y[k] * y[k];
+        }
+        const double mean = sum / count;
+        return std::sqrt(squares / count - mean * mean) / mean;
+    }
+};
+
+TEST_F(AnalyserMeasuring, EveryDefaultReproducesTheHannPowerSpectrumAndItsCursorReadout)
+{
+    EXPECT_EQ(shown(ANALIZOR_FEREASTRA), 0);  // Hann
+    EXPECT_EQ(shown(ANALIZOR_MEDIERE_CANAL1), 0);
+    EXPECT_EQ(shown(ANALIZOR_DBFS_CANAL1), 0);
+    EXPECT_EQ(shown(ANALIZOR_RETINERE_VARF_CANAL1), 0);
+    EXPECT_EQ(shown(ANALIZOR_AXA_FRECVENTA), 0);
+    const std::vector<double> block = tones({{46.44, 0.6}, {300.5, 0.01}});
+    srandnum(7);
+    const std::vector<double> other = noise(0.3);
+    feed(block, other);
+
+    for (const auto &[graph, input] : {std::pair{ANALIZOR_GRAPH_CANAL1, block}, std::pair{ANALIZOR_GRAPH_CANAL2, other}}) {
+        std::vector<double> expected = input;
+        HanWin(expected.data(), LUNGIME_BLOC);
+        Spectrum(expected.data(), LUNGIME_BLOC);
+        const auto drawn = plots(graph);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].colour, VAL_YELLOW);
+        ASSERT_EQ(drawn[0].y.size(), 1024u);
+        for (size_t k = 0; k < 1024; k++) {
+            ASSERT_EQ(drawn[0].x[k], double(k));
+            ASSERT_EQ(drawn[0].y[k], std::max(expected[k], 1e-10)) << "bin " << k;  // drawn at the log floor
+        }
+        BenchGraph *shownGraph = uitest::graph(analizor, graph);
+        EXPECT_TRUE(shownGraph->isLogarithmic());
+        EXPECT_FALSE(shownGraph->isXLogarithmic());
+        double from = 0, to = 0;
+        shownGraph->xView(from, to);
+        EXPECT_EQ(from, 0.0);
+        EXPECT_EQ(to, 1024.0);
+    }
+    EXPECT_TRUE(acquisition::switchIsOn(analizor, ANALIZOR_LINLOG_CANAL1));
+    // The cursor reads the point's own value and the frequency x * 44100 / 2048.
+    graph1()->moveCursorBy(-2000);
+    graph1()->moveCursorBy(46);
+    feed(block, other);
+    std::vector<double> expected = block;
+    HanWin(expected.data(), LUNGIME_BLOC);
+    Spectrum(expected.data(), LUNGIME_BLOC);
+    EXPECT_NEAR(shown(ANALIZOR_CURSOR_Y_CANAL1), expected[46], 1e-15);     // shown to 15 decimals
+    EXPECT_NEAR(shown(ANALIZOR_CURSOR_FRECVENTA_CANAL1), 46 * 44100.0 / 2048.0, 0.005);  // and to 2
+}
+
+TEST_F(AnalyserMeasuring, TonesBetweenBinsReadTheirInterpolatedFrequencyAndLevel)
+{
+    std::printf("%10s %7s | %12s %10s | %11s %9s\n", "tone Hz", "amp.", "peak Hz", "error bin", "level dBFS", "error dB");
+    for (double bin : {46.44, 100.25, 464.5, 700.125, 1000.8}) {
+        for (double amplitude : {0.9, 0.05, 0.011}) {
+            feed(tones({{bin, amplitude}}));
+            const double hz = shown(ANALIZOR_FRECVENTA_VARF_CANAL1);
+            const double level = shown(ANALIZOR_NIVEL_VARF_CANAL1);
+            const double binError = hz / hzPerBin - bin;
+            const double levelError = level - 20 * std::log10(amplitude);
+            std::printf("%10.2f %7.3f | %12.2f %+10.4f | %11.2f %+9.3f\n", bin * hzPerBin, amplitude, hz, binError, level,
+                        levelError);
+            // The readouts show 2 decimals: 0.005 Hz and 0.005 dB of rounding on top of the bounds.
+            EXPECT_LT(std::fabs(binError), 0.05) << "tone at bin " << bin;
+            EXPECT_LT(std::fabs(levelError), 0.1) << "tone at bin " << bin;
+        }
+    }
+}
+
+TEST_F(AnalyserMeasuring, OnePercentSecondHarmonicReadsOnePercentThd)
+{
+    const double f = 1000.0 / hzPerBin;
+    feed(tones({{f, 0.5}, {2 * f, 0.005}}));
+    EXPECT_NEAR(shown(ANALIZOR_THD_CANAL1), 1.00, 0.05);
+    EXPECT_NEAR(shown(ANALIZOR_THD_DB_CANAL1), -40.0, 0.5);
+    EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 1000.0, 0.05 * hzPerBin);
+}
+
+TEST_F(AnalyserMeasuring, FullScaleWholePeriodSineOnThe8BitLoopbackReadsItsSinad)
+{
+    // The function generator's 1000 Hz rounded up to 47 whole periods in the 2048-sample loop: 1012.06 Hz.
+    std::vector<double> sine(LUNGIME_BLOC);
+    double phase = 0;
+    SineWave(LUNGIME_BLOC, 1.0, 47.0 / LUNGIME_BLOC, &phase, sine.data());
+    playSignal(sine, sine);
+    DisplayPanel(analizor);
+    panelAnalizorIsHided = 0;
+    ASSERT_TRUE(awaitFreshAnalyser());
+    const double sinad = shown(ANALIZOR_SINAD_CANAL1);
+    std::printf("SINAD %.2f dB, THD+N %.2f dB, SNR %.2f dB, THD %.3f %%, ENOB %.2f bits at %.2f Hz\n", sinad,
+                shown(ANALIZOR_THDN_CANAL1), shown(ANALIZOR_SNR_CANAL1), shown(ANALIZOR_THD_CANAL1),
+                shown(ANALIZOR_ENOB_CANAL1), shown(ANALIZOR_FRECVENTA_VARF_CANAL1));
+    EXPECT_NEAR(sinad, 47.9, 0.5);
+    EXPECT_NEAR(shown(ANALIZOR_SINAD_CANAL2), 47.9, 0.5);
+    EXPECT_NEAR(shown(ANALIZOR_THDN_CANAL1), -sinad, 0.01);
+    EXPECT_NEAR(shown(ANALIZOR_ENOB_CANAL1), (sinad - 1.76) / 6.02, 0.01);
+    EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 1012.06, 0.01);
+}
+
+TEST_F(AnalyserMeasuring, AveragingNarrowsTheNoiseFloorAsNGrows)
+{
+    srandnum(2024);
+    feed(noise(0.5));
+    double previous = spread(plots()[0].y);
+    std::printf("averaging off: spread %.3f\n", previous);
+    EXPECT_GT(previous, 0.8);
+    SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, AVERAGE_LINEAR);
+    for (int n : {4, 16, 64}) {
+        SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, n);
+        for (int b = 0; b < n + 3; b++)
+            feed(noise(0.5));
+        EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), n);
+        const double now = spread(plots()[0].y);
+        std::printf("linear N=%2d: spread %.3f (1/sqrt(N) = %.3f)\n", n, now, 1 / std::sqrt(n));
+        EXPECT_LT(now, previous);
+        EXPECT_NEAR(now, 1 / std::sqrt(n), 0.25 / std::sqrt(n));
+        previous = now;
+    }
+    // A tick that finds no new block takes nothing in.
+    SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, AVERAGE_EXPONENTIAL);
+    SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 8);
+    const std::vector<double> block = noise(0.5);
+    feed(block);
+    feed(block);
+    EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 1);
+    for (int b = 0; b < 60; b++)
+        feed(noise(0.5));
+    EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 8);
+    EXPECT_NEAR(spread(plots()[0].y), 1 / std::sqrt(15.0), 0.25 / std::sqrt(15.0));
+    // Channel 2 was never averaged.
+    EXPECT_GT(spread(plots(ANALIZOR_GRAPH_CANAL2)[0].y), 0.8);
+    EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL2), 0);
+}
+
+TEST_F(AnalyserMeasuring, PeakHoldKeepsAToneThatHasStoppedUntilReset)
+{
+    SetCtrlVal(analizor, ANALIZOR_RETINERE_VARF_CANAL1, 1);
+    feed(tones({{200, 0.8}}));
+    srandnum(5);
+    for (int b = 0; b < 5; b++)
+        feed(noise(0.001));
+    auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_LT(drawn[0].y[200], 1e-8);                      // the live spectrum has lost the tone
+    EXPECT_NEAR(drawn[1].y[200], 0.8 * 0.8 / 16, 1e-6);   // the hold has it
+    EXPECT_EQ(drawn[1].colour, CULOARE_RETINERE_VARF);
+    EXPECT_EQ(plots(ANALIZOR_GRAPH_CANAL2).size(), 1u);
+
+    uitest::click(analizor, ANALIZOR_RESET_CANAL1);
+    feed(noise(0.001));
+    drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].y, drawn[0].y);  // the hold starts again from the next block
+
+    SetCtrlVal(analizor, ANALIZOR_RETINERE_VARF_CANAL1, 0);
+    feed(noise(0.001));
+    EXPECT_EQ(plots().size(), 1u);
+}
+
+TEST_F(AnalyserMeasuring, DbfsPutsAFullScaleSineAtZeroInEveryWindowAboveAFloorOfMinus140)
+{
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 1);
+    for (int window = 0; window < 4; window++) {
+        SetCtrlVal(analizor, ANALIZOR_FEREASTRA, window);
+        feed(tones({{100, 1.0}}), std::vector<double>(LUNGIME_BLOC, 0.0));
+        const auto drawn = plots();
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_NEAR(*std::max_element(drawn[0].y.begin(), drawn[0].y.end()), 0.0, 1e-9) << "window " << window;
+        EXPECT_NEAR(drawn[0].y[100], 0.0, 1e-9) << "window " << window;
+        EXPECT_NEAR(shown(ANALIZOR_NIVEL_VARF_CANAL1), 0.0, 0.005) << "window " << window;
+        EXPECT_EQ(*std::min_element(drawn[0].y.begin(), drawn[0].y.end()), -140.0);  // far bins are below the floor
+    }
+    BenchGraph *graph = graph1();
+    EXPECT_FALSE(graph->isLogarithmic());
+    graph->replot();
+    EXPECT_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -140.0);
+    EXPECT_EQ(graph->axisScaleDiv(QwtPlot::yLeft).upperBound(), 20.0);
+    EXPECT_EQ(graph->axisTitle(QwtPlot::yLeft).text(), "Power (dBFS)");
+    EXPECT_FALSE(uitest::control(analizor, ANALIZOR_LINLOG_CANAL1)->isEnabled());
+    // Channel 2 stays on the logarithmic full-scale² axis.
+    EXPECT_TRUE(uitest::graph(analizor, ANALIZOR_GRAPH_CANAL2)->isLogarithmic());
+    EXPECT_EQ(plots(ANALIZOR_GRAPH_CANAL2)[0].y[100], 1e-10);
+
+    // The Lin/Log state is kept and comes back with the full-scale² axis.
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 0);
+    feed(tones({{100, 1.0}}));
+    EXPECT_TRUE(graph->isLogarithmic());
+    EXPECT_TRUE(uitest::control(analizor, ANALIZOR_LINLOG_CANAL1)->isEnabled());
+    EXPECT_EQ(graph->axisTitle(QwtPlot::yLeft).text(), "Power (full scale²)");
+}
+
+TEST_F(AnalyserMeasuring, FreezeHoldsTheAverageShownAndRedrawsItInTheUnitsChosen)
+{
+    SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, AVERAGE_LINEAR);
+    SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 4);
+    srandnum(11);
+    for (int b = 0; b < 4; b++) {
+        std::vector<double> block = tones({{300.3, 0.5}});
+        const std::vector<double> hiss = noise(0.01);
+        for (int t = 0; t < LUNGIME_BLOC; t++)
+            block[t] += hiss[t];
+        feed(block);
+    }
+    const auto before = plots();
+    const double thd = shown(ANALIZOR_THD_CANAL1);
+    SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 1);
+    for (int b = 0; b < 3; b++)
+        feed(noise(0.2));
+    EXPECT_EQ(plots()[0].handle, before[0].handle);
+    EXPECT_EQ(plots()[0].y, before[0].y);
+    EXPECT_EQ(shown(ANALIZOR_THD_CANAL1), thd);
+    EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 4);
+
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 1);
+    feed(noise(0.2));
+    const auto inDb = plots()[0].y;
+    for (size_t k = 0; k < inDb.size(); k++)
+        ASSERT_NEAR(inDb[k], std::max(-140.0, 10 * std::log10(before[0].y[k] / (1.0 / 16))), 1e-9) << "bin " << k;
+}
+
+TEST_F(AnalyserMeasuring, TheCursorSnapsByFrequencyAloneAndMovesWithTheArrowKeys)
+{
+    // A strong tone at bin 47 and a weaker one 5 bins (a few pixels) higher: a click at bin 47's frequency,
+    // level with the weaker tone's top, lies nearer to that top than to bin 47's own point.
+    feed(tones({{47, 0.8}, {52, 0.08}}));
+    SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 1);
+    DisplayPanel(analizor);
+    panelAnalizorIsHided = 0;
+    BenchGraph *graph = graph1();
+    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
+    QTest::qWait(100);  // the window's layout settles
+    graph->replot();
+    const auto drawn = plots();
+    const QPoint click(static_cast<int>(std::lround(graph->transform(QwtPlot::xBottom, 47))),
+                       static_cast<int>(graph->transform(QwtPlot::yLeft, drawn[0].y[52])));
+    QTest::mouseClick(graph->canvas(), Qt::LeftButton, Qt::NoModifier, click);
+    double x = 0, y = 0;
+    GetGraphCursor(analizor, ANALIZOR_GRAPH_CANAL1, 1, &x, &y);
+    const double binsPerPixel = graph->invTransform(QwtPlot::xBottom, 1) - graph->invTransform(QwtPlot::xBottom, 0);
+    EXPECT_LE(std::fabs(x - 47), binsPerPixel);
+
+    graph->moveCursorBy(47 - static_cast<int>(x));
+    QTest::keyClick(graph->canvas(), Qt::Key_Right);
+    GetGraphCursor(analizor, ANALIZOR_GRAPH_CANAL1, 1, &x, &y);
+    EXPECT_EQ(x, 48.0);
+    EXPECT_EQ(y, drawn[0].y[48]);
+    QTest::keyClick(graph->canvas(), Qt::Key_Left, Qt::ShiftModifier);
+    GetGraphCursor(analizor, ANALIZOR_GRAPH_CANAL1, 1, &x, &y);
+    EXPECT_EQ(x, 38.0);
+    CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_NEAR(shown(ANALIZOR_CURSOR_FRECVENTA_CANAL1), 38 * 44100.0 / 2048.0, 0.005);
+}
+
+TEST_F(AnalyserMeasuring, TheScaleCommandShowsWhichScaleIsOn)
+{
+    feed(tones({{47, 0.8}}));
+    EXPECT_TRUE(switchIsOn(analizor, ANALIZOR_LINLOG_CANAL1));  // pressed: logarithmic
+    uitest::click(analizor, ANALIZOR_LINLOG_CANAL1);
+    EXPECT_EQ(linLogCanal1, 1);
+    feed(tones({{47, 0.8}}));
+    EXPECT_FALSE(switchIsOn(analizor, ANALIZOR_LINLOG_CANAL1));
+    EXPECT_FALSE(graph1()->isLogarithmic());
+    linLogCanal1 = 0;  // whatever sets the state, the command shows it at the next tick
+    feed(tones({{47, 0.8}}));
+    EXPECT_TRUE(switchIsOn(analizor, ANALIZOR_LINLOG_CANAL1));
+    EXPECT_TRUE(graph1()->isLogarithmic());
+}
+
+TEST_F(AnalyserMeasuring, FrequencyAxisIsLabelledInHzLinearOrLogarithmic)
+{
+    feed(tones({{47, 0.8}}));
+    DisplayPanel(analizor);
+    panelAnalizorIsHided = 0;
+    BenchGraph *graph = graph1();
+    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
+    QTest::qWait(100);  // the window's layout settles
+    graph->updateAxes();
+    const QList<double> ticks = graph->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
+    ASSERT_GE(ticks.size(), 3);
+    for (double tick : ticks) {
+        const double hz = tick * hzPerBin;
+        EXPECT_NEAR(hz / 1000, std::round(hz / 1000), 1e-9) << "a tick at " << hz << " Hz";
+    }
+    EXPECT_EQ(graph->axisScaleDraw(QwtPlot::xBottom)->label(1000 / hzPerBin).text(), "1 kHz");
+    EXPECT_EQ(graph->axisScaleDraw(QwtPlot::xBottom)->label(500 / hzPerBin).text(), "500 Hz");
+    EXPECT_EQ(graph->axisScaleDraw(QwtPlot::xBottom)->label(1024).text(), "22.05 kHz");
+
+    SetCtrlVal(analizor, ANALIZOR_AXA_FRECVENTA, 1);
+    feed(tones({{47, 0.8}}));
+    EXPECT_TRUE(graph->isXLogarithmic());
+    EXPECT_TRUE(uitest::graph(analizor, ANALIZOR_GRAPH_CANAL2)->isXLogarithmic());  // one axis setting for both
+    graph->updateAxes();
+    const QwtScaleDiv &log = graph->axisScaleDiv(QwtPlot::xBottom);
+    EXPECT_NEAR(log.lowerBound() * hzPerBin, 20.0, 1e-9);
+    EXPECT_NEAR(log.upperBound() * hzPerBin, 22050.0, 1e-9);
+    const QList<double> decades = log.ticks(QwtScaleDiv::MajorTick);
+    for (double hz : {100.0, 1000.0, 10000.0})
+        EXPECT_TRUE(std::any_of(decades.begin(), decades.end(), [hz](double t) { return std::fabs(t * hzPerBin - hz) < 1e-6; }))
+            << hz << " Hz is labelled";
+    EXPECT_NE(dynamic_cast<const QwtLogTransform *>(graph->axisScaleEngine(QwtPlot::xBottom)->transformation()), nullptr);
+}
+
+TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
+{
+    feed(tones({{47, 0.8}}));
+    DisplayPanel(analizor);
+    panelAnalizorIsHided = 0;
+    BenchGraph *graph = graph1();
+    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
+    QTest::qWait(100);  // the window's layout settles
+    graph->replot();
+    const QPoint at(static_cast<int>(graph->transform(QwtPlot::xBottom, 500)), graph->canvas()->height() / 2);
+    for (int step = 0; step < 5; step++) {
+        QWheelEvent wheel(at, graph->canvas()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(graph->canvas(), &wheel);
+    }
+    double from = 0, to = 0;
+    graph->xView(from, to);
+    EXPECT_NEAR(to - from, 1024 * std::pow(0.8, 5), 1.0);
+    EXPECT_LT(from, 500);
+    EXPECT_GT(to, 500);
+    EXPECT_NEAR((500 - from) / (to - from), 500.0 / 1024, 0.01);  // the bin under the mouse stays there
+
+    const double width = to - from;
+    const QPoint start(graph->canvas()->width() / 2, graph->canvas()->height() / 2);
+    QTest::mousePress(graph->canvas(), Qt::RightButton, Qt::NoModifier, start);
+    QTest::mouseMove(graph->canvas(), start + QPoint(50, 0));
+    QTest::mouseRelease(graph->canvas(), Qt::RightButton, Qt::NoModifier, start + QPoint(50, 0));
+    double panFrom = 0, panTo = 0;
+    graph->xView(panFrom, panTo);
+    EXPECT_LT(panFrom, from);  // dragging right shows lower frequencies
+    EXPECT_NEAR(panTo - panFrom, width, 1e-6);
+
+    // Zooming out never goes past the full span; the Full span command undoes any zoom.
+    graph->zoomX(10, -1);
+    graph->xView(from, to);
+    EXPECT_EQ(from, 0.0);
+    EXPECT_EQ(to, 1024.0);
+    graph->zoomX(0.1, -1);
+    uitest::click(analizor, ANALIZOR_SPAN_COMPLET);
+    graph->xView(from, to);
+    EXPECT_EQ(from, 0.0);
+    EXPECT_EQ(to, 1024.0);
+}
+
+TEST_F(AnalyserMeasuring, WindowFitsIn1024By700AtItsMinimumSize)
+{
+    QWidget *window = uitest::panelWindow(analizor);
+    ASSERT_NE(window, nullptr);
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(minimum.width(), 1024);
+    EXPECT_LE(minimum.height(), 700);
+}
+
+}  // namespace
