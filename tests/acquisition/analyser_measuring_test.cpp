@@ -21,11 +21,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <gtest/gtest.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_draw.h>
 #include <qwt_scale_engine.h>
 #include <qwt_text.h>
+#include <qwt_transform.h>
 
 namespace {
 
@@ -419,7 +421,8 @@ TEST_F(AnalyserMeasuring, FrequencyAxisIsLabelledInHzLinearOrLogarithmic)
     for (double hz : {100.0, 1000.0, 10000.0})
         EXPECT_TRUE(std::any_of(decades.begin(), decades.end(), [hz](double t) { return std::fabs(t * hzPerBin - hz) < 1e-6; }))
             << hz << " Hz is labelled";
-    EXPECT_NE(dynamic_cast<const QwtLogTransform *>(graph->axisScaleEngine(QwtPlot::xBottom)->transformation()), nullptr);
+    const std::unique_ptr<QwtTransform> transform(graph->axisScaleEngine(QwtPlot::xBottom)->transformation());
+    EXPECT_NE(dynamic_cast<const QwtLogTransform *>(transform.get()), nullptr);
 }
 
 TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
