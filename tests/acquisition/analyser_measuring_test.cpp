@@ -114,6 +114,17 @@ protected:
 
     static BenchGraph *graph1() { return uitest::graph(analizor, ANALIZOR_GRAPH_CANAL1); }
 
+    // Shows the panel (its timers tick from now on) and waits until its window's layout has settled.
+    static bool showSettled()
+    {
+        DisplayPanel(analizor);
+        panelAnalizorIsHided = 0;
+        if (!uitest::waitUntil([] { return graph1()->canvas()->width() > 100; }))
+            return false;
+        QTest::qWait(100);
+        return true;
+    }
+
     // Standard deviation over mean of the plotted bins away from DC and the top.
     static double spread(const std::vector<double> &y)
     {
@@ -207,8 +218,7 @@ TEST_F(AnalyserMeasuring, FullScaleWholePeriodSineOnThe8BitLoopbackReadsItsSinad
     double phase = 0;
     SineWave(LUNGIME_BLOC, 1.0, 47.0 / LUNGIME_BLOC, &phase, sine.data());
     playSignal(sine, sine);
-    DisplayPanel(analizor);
-    panelAnalizorIsHided = 0;
+    ASSERT_TRUE(showSettled());
     ASSERT_TRUE(awaitFreshAnalyser());
     const double sinad = shown(ANALIZOR_SINAD_CANAL1);
     std::printf("SINAD %.2f dB, THD+N %.2f dB, SNR %.2f dB, THD %.3f %%, ENOB %.2f bits at %.2f Hz\n", sinad,
@@ -348,11 +358,8 @@ TEST_F(AnalyserMeasuring, TheCursorSnapsByFrequencyAloneAndMovesWithTheArrowKeys
     // level with the weaker tone's top, lies nearer to that top than to bin 47's own point.
     feed(tones({{47, 0.8}, {52, 0.08}}));
     SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 1);
-    DisplayPanel(analizor);
-    panelAnalizorIsHided = 0;
+    ASSERT_TRUE(showSettled());
     BenchGraph *graph = graph1();
-    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
-    QTest::qWait(100);  // the window's layout settles
     graph->replot();
     const auto drawn = plots();
     const QPoint click(static_cast<int>(std::lround(graph->transform(QwtPlot::xBottom, 47))),
@@ -393,11 +400,8 @@ TEST_F(AnalyserMeasuring, TheScaleCommandShowsWhichScaleIsOn)
 TEST_F(AnalyserMeasuring, FrequencyAxisIsLabelledInHzLinearOrLogarithmic)
 {
     feed(tones({{47, 0.8}}));
-    DisplayPanel(analizor);
-    panelAnalizorIsHided = 0;
+    ASSERT_TRUE(showSettled());
     BenchGraph *graph = graph1();
-    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
-    QTest::qWait(100);  // the window's layout settles
     graph->updateAxes();
     const QList<double> ticks = graph->axisScaleDiv(QwtPlot::xBottom).ticks(QwtScaleDiv::MajorTick);
     ASSERT_GE(ticks.size(), 3);
@@ -428,11 +432,8 @@ TEST_F(AnalyserMeasuring, FrequencyAxisIsLabelledInHzLinearOrLogarithmic)
 TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
 {
     feed(tones({{47, 0.8}}));
-    DisplayPanel(analizor);
-    panelAnalizorIsHided = 0;
+    ASSERT_TRUE(showSettled());
     BenchGraph *graph = graph1();
-    ASSERT_TRUE(uitest::waitUntil([graph] { return graph->canvas()->width() > 100; }));
-    QTest::qWait(100);  // the window's layout settles
     graph->replot();
     const QPoint at(static_cast<int>(graph->transform(QwtPlot::xBottom, 500)), graph->canvas()->height() / 2);
     for (int step = 0; step < 5; step++) {
