@@ -1,7 +1,7 @@
 // Numeric control of the run-time (see benchnumeric.h).
 #include "benchnumeric.h"
 
-#include "readout_accessible.h"
+#include "accessible_controls.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -17,7 +17,7 @@ BenchNumeric::BenchNumeric(QWidget *parent) : QDoubleSpinBox(parent)
     // Without keyboard tracking the value changes only when typing is finished (Enter, focus leaves)
     // or when an arrow steps it, which are exactly the commits.
     setKeyboardTracking(false);
-    installReadoutAccessibility();
+    installControlAccessibility();
     connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
         if (!isReadOnly())
             emit committed();
@@ -141,7 +141,10 @@ QSize BenchNumeric::sizeHint() const
     return fitted.expandedTo(QDoubleSpinBox::sizeHint());
 }
 
+// A readout must show every value whole; an editable numeric may be narrowed, since its text scrolls
+// under the user's cursor and a window's minimum size stays small.
 QSize BenchNumeric::minimumSizeHint() const
 {
-    return QSize(sizeHint().width(), QDoubleSpinBox::minimumSizeHint().height());
+    const QSize usual = QDoubleSpinBox::minimumSizeHint();
+    return isReadOnly() ? QSize(sizeHint().width(), usual.height()) : usual;
 }

@@ -30,7 +30,7 @@ public:
     double valueFromText(const QString &text) const override;
 
     // Wide enough for the widest text any value in range can take, in this font and style; a layout
-    // never makes it narrower.
+    // never makes a readout narrower.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // A readout takes no steps, whoever asks (keys, wheel, screen readers).

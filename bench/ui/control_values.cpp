@@ -1,5 +1,6 @@
 // GetCtrlVal, SetCtrlVal and SetCtrlAttribute on the control kinds of a panel: numerics (spin boxes),
 // switches (check boxes), rings (combo boxes), indicators (read-only spin boxes, labels) and graphs.
+#include "accessible_controls.h"
 #include "benchgraph.h"
 #include "benchnumeric.h"
 #include "panel_registry.h"
@@ -67,7 +68,7 @@ int SetCtrlVal(int panel, int control, double value)
     else if (auto *ring = qobject_cast<QComboBox *>(widget))
         ring->setCurrentIndex(static_cast<int>(std::lround(value)));
     else if (auto *label = qobject_cast<QLabel *>(widget))
-        label->setText(QString::number(value, 'g', 6));
+        showIndicatorText(label, QString::number(value, 'g', 6));
     else
         return UIEWrongControlKind;
     return 0;
@@ -83,7 +84,7 @@ int SetCtrlVal(int panel, int control, const char *text)
         return UIEWrongControlKind;
     if (!text)
         return UIEBadArgument;
-    label->setText(QString::fromLocal8Bit(text));
+    showIndicatorText(label, QString::fromLocal8Bit(text));
     return 0;
 }
 

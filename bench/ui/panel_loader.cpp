@@ -1,6 +1,7 @@
 // LoadPanel: reads a Qt Designer panel file with QUiLoader, makes the run-time's own graph, timer and
 // numeric widgets, and binds each control's number and callback (found by name among the program's
 // exported functions). Any fault gives a negative handle and one line on stderr.
+#include "accessible_controls.h"
 #include "benchgraph.h"
 #include "benchnumeric.h"
 #include "benchtimer.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QUiLoader>
 #include <QVariant>
 #include <QXmlStreamReader>
@@ -121,10 +123,28 @@ bool hasEvents(QWidget *widget)
            qobject_cast<BenchGraph *>(widget);
 }
 
+// Enter on a focused button presses it, as Space does (Qt's buttons take Enter only in dialogs).
+class EnterPresses : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !button || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 void connectEvents(int handle, int control, QWidget *widget)
 {
     const auto commit = [handle, control] { runCallback(handle, control, EVENT_COMMIT); };
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        static EnterPresses *const enterPresses = new EnterPresses;  // lives as long as the panels
+        button->installEventFilter(enterPresses);
         QObject::connect(button, &QAbstractButton::clicked, button, commit);
     } else if (auto *ring = qobject_cast<QComboBox *>(widget)) {
         QObject::connect(ring, QOverload<int>::of(&QComboBox::currentIndexChanged), ring, commit);
@@ -233,6 +253,7 @@ int LoadPanel(int, const char *fileName, int panelId)
                                                       " levels"});
 
     PanelUiLoader &loader = panelLoader();
+    installControlAccessibility();  // before any control is made: Qt keeps the first interface it makes
     QStringList warnings;
     std::unique_ptr<QWidget> window;
     {
@@ -258,6 +279,7 @@ int LoadPanel(int, const char *fileName, int panelId)
         return loadFailed(name, failure);
     if (window->windowTitle().isEmpty())
         window->setWindowTitle(window->objectName());
+    nameControls(window.get(), panel->controls);
     watchCloseBox(window.get());
     QWidget *panelWindow = window.get();
     panel->window = std::move(window);

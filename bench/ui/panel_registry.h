@@ -21,6 +21,7 @@ struct Panel {
     std::unique_ptr<QWidget> window;
     std::map<int, PanelControl> controls;  // by control number
     int closeControl = 0;                  // the control whose callback the window's close box runs; 0: none
+    bool placed = false;                   // its window has been given its first place on the screen
 };
 
 // Adopts a loaded panel, gives it the next handle and returns that handle.

@@ -7,6 +7,9 @@
 
 #include <QCloseEvent>
 #include <QObject>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,57 @@ public:
     }
 };
 
+// The main panel is the first loaded; an instrument window is placed beside it at its first showing
+// and is left where the user puts it afterwards.
+void placeAtFirstShow(Panel &panel)
+{
+    if (panel.placed)
+        return;
+    panel.placed = true;
+    Panel *main = findPanel(1);
+    QWidget *window = panel.window.get();
+    if (!main || main == &panel || !main->window->isVisible())
+        return;
+    QWidget *mainWindow = main->window.get();
+    const QRect mainFrame = mainWindow->frameGeometry();
+    const QRect mainClient = mainWindow->geometry();
+    const QMargins decorations(mainClient.left() - mainFrame.left(), mainClient.top() - mainFrame.top(),
+                               mainFrame.right() - mainClient.right(), mainFrame.bottom() - mainClient.bottom());
+    QScreen *screen = mainWindow->screen();
+    if (!screen)
+        return;
+    window->ensurePolished();
+    const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    const QRect frame = placeBeside(mainFrame, wanted, window->minimumSizeHint().expandedTo(window->minimumSize()),
+                                    decorations, screen->availableGeometry());
+    window->resize(frame.size().shrunkBy(decorations));
+    window->move(frame.topLeft());  // a top-level window's position is that of its frame
+}
+
 }  // namespace
+
+QRect placeBeside(const QRect &mainFrame, const QSize &wanted, const QSize &minimum, const QMargins &decorations,
+                  const QRect &available)
+{
+    const QSize room = available.size().shrunkBy(decorations);
+    QSize client = wanted.boundedTo(room).expandedTo(minimum);
+    const int extraWidth = decorations.left() + decorations.right();
+    const int roomRight = available.right() - mainFrame.right() - extraWidth;
+    const int roomLeft = mainFrame.left() - available.left() - extraWidth;
+    int x = 0;
+    if (roomRight >= minimum.width()) {  // narrowed to the room beside the main panel if need be
+        client.setWidth(std::min(client.width(), roomRight));
+        x = mainFrame.right() + 1;
+    } else if (roomLeft >= minimum.width()) {
+        client.setWidth(std::min(client.width(), roomLeft));
+        x = mainFrame.left() - client.width() - extraWidth;
+    } else {
+        x = std::max(available.left(), available.right() + 1 - client.width() - extraWidth);
+    }
+    const QSize outer = client.grownBy(decorations);
+    const int y = std::max(available.top(), std::min(mainFrame.top(), available.bottom() + 1 - outer.height()));
+    return QRect(QPoint(x, y), outer);
+}
 
 void watchCloseBox(QWidget *window)
 {
@@ -50,6 +103,7 @@ int DisplayPanel(int panel)
     Panel *found = findPanel(panel);
     if (!found)
         return UIEInvalidPanel;
+    placeAtFirstShow(*found);
     found->window->show();
     found->window->activateWindow();
     runTimers(*found, true);

@@ -298,6 +298,28 @@ TEST_F(RuntimePanel, DescriptionAttributeTellsScreenReadersWhatAControlShows)
     EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), QString::fromUtf8("Peak: 440 Hz, \u2212 3 dB"));
 }
 
+TEST_F(RuntimePanel, EnterPressesAFocusedButtonAsSpaceDoes)
+{
+    QWidget *button = uitest::control(panel, RUNTIME_BUTTON);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter);  // the keypad's
+    EXPECT_EQ(eventsOf(RUNTIME_BUTTON).size(), 3u);
+
+    QWidget *toggle = uitest::control(panel, RUNTIME_SWITCH);
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Return);
+    int value = 0;
+    GetCtrlVal(panel, RUNTIME_SWITCH, &value);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(eventsOf(RUNTIME_SWITCH).size(), 1u);
+
+    SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 1);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(eventsOf(RUNTIME_BUTTON).size(), 3u);
+}
+
 TEST_F(RuntimePanel, DimmedControlsTakeNoClicks)
 {
     ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 1), 0);

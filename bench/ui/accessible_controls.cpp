@@ -1,0 +1,270 @@
+// Accessibility of the run-time's controls (see accessible_controls.h).
+#include "accessible_controls.h"
+
+#include "benchgraph.h"
+#include "benchnumeric.h"
+#include "panel_registry.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <set>
+
+namespace {
+
+class ReadoutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ReadoutAccessible(BenchNumeric *readout) : QAccessibleWidget(readout, QAccessible::EditableText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.readOnly = true;
+        shown.editable = false;
+        return shown;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return shownText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    // A leaf, as a line edit is: its inner editor is part of it.
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // Text interface over the shown text; nothing in it can be selected or changed.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return editor()->cursorPosition(); }
+    void setCursorPosition(int position) override { editor()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shownText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return shownText().size(); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    BenchNumeric *readout() const { return static_cast<BenchNumeric *>(widget()); }
+    QLineEdit *editor() const { return readout()->findChild<QLineEdit *>(); }
+    QString shownText() const { return editor() ? editor()->text() : QString(); }
+};
+
+// A ring (combo box). Qt's own interface names a ring by the item it shows on this platform ("Sine"
+// for every waveform selector); this one names it by its caption and gives the item as its value.
+class RingAccessible : public QAccessibleWidget {
+public:
+    explicit RingAccessible(QComboBox *ring) : QAccessibleWidget(ring, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return ring()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.expandable = true;
+        shown.hasPopup = true;
+        shown.expanded = ring()->view()->isVisible();
+        shown.collapsed = !shown.expanded;
+        return shown;
+    }
+
+    // The list of items, as Qt's interface has it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(ring()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == ring()->view() ? 0 : -1;
+    }
+
+    // Its actions (the widget interface is their interface too): open or close the list.
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (!actionNames().contains(action))
+            return;
+        if (ring()->view()->isVisible())
+            ring()->hidePopup();
+        else
+            ring()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QComboBox *ring() const { return static_cast<QComboBox *>(widget()); }
+};
+
+// A graph: one chart with the graph's caption as its name and, as its description, what the
+// instrument says it shows (SetCtrlAttribute with ATTR_ACCESSIBLE_DESCRIPTION). Its axes and canvas
+// are parts of it.
+class GraphAccessible : public QAccessibleWidget {
+public:
+    explicit GraphAccessible(BenchGraph *graph) : QAccessibleWidget(graph, QAccessible::Chart) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *controlFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("BenchNumeric")) {
+        auto *numeric = qobject_cast<BenchNumeric *>(object);
+        // Editable numerics keep the spin box's interface.
+        return numeric && numeric->isReadOnly() ? new ReadoutAccessible(numeric) : nullptr;
+    }
+    if (className == QLatin1String("QComboBox"))
+        if (auto *ring = qobject_cast<QComboBox *>(object))
+            return new RingAccessible(ring);
+    if (className == QLatin1String("BenchGraph"))
+        if (auto *graph = qobject_cast<BenchGraph *>(object))
+            return new GraphAccessible(graph);
+    return nullptr;
+}
+
+// The label in front of a field: the field's label in a form, the label one column to its left in a
+// grid, the label just before it in a row.
+QLabel *rowLabelOf(QWidget *window, QWidget *field)
+{
+    for (QLayout *layout : window->findChildren<QLayout *>()) {
+        const int index = layout->indexOf(field);
+        if (index < 0)
+            continue;
+        if (auto *form = qobject_cast<QFormLayout *>(layout))
+            return qobject_cast<QLabel *>(form->labelForField(field));
+        if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            QLayoutItem *before = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+            return before ? qobject_cast<QLabel *>(before->widget()) : nullptr;
+        }
+        if (qobject_cast<QBoxLayout *>(layout) && index > 0)
+            return qobject_cast<QLabel *>(layout->itemAt(index - 1)->widget());
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QString captionText(QString text)
+{
+    text.remove('&');
+    text = text.simplified();
+    if (text.endsWith(':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The caption a control is read with: the panel file's, else its row label's text, else its own text.
+QString captionOf(QWidget *control, QLabel *rowLabel)
+{
+    if (!control->accessibleName().isEmpty())
+        return control->accessibleName();
+    if (rowLabel && !qobject_cast<QLabel *>(control))
+        return captionText(rowLabel->text());
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        return captionText(button->text());
+    if (rowLabel)
+        return captionText(rowLabel->text());
+    if (auto *graph = qobject_cast<BenchGraph *>(control))
+        return captionText(graph->title().text());
+    return QString();
+}
+
+QString groupTitleOf(QWidget *control)
+{
+    for (QWidget *up = control->parentWidget(); up; up = up->parentWidget())
+        if (auto *group = qobject_cast<QGroupBox *>(up))
+            return captionText(group->title());
+    return QString();
+}
+
+const char *const indicatorCaption = "indicatorCaption";
+
+}  // namespace
+
+void nameControls(QWidget *window, const std::map<int, PanelControl> &controls)
+{
+    std::map<QWidget *, QString> captions;
+    std::map<QString, int> uses;
+    for (const auto &[number, entry] : controls) {
+        QWidget *control = entry.widget;
+        QLabel *rowLabel = rowLabelOf(window, control);
+        if (rowLabel && !rowLabel->buddy())
+            rowLabel->setBuddy(control);
+        QString caption = captionOf(control, rowLabel);
+        if (caption.isEmpty())
+            caption = control->objectName();
+        captions[control] = caption;
+        ++uses[caption];
+    }
+    for (auto &[control, caption] : captions) {
+        const QString group = groupTitleOf(control);
+        if (uses[caption] > 1 && !group.isEmpty())
+            caption = group + ": " + caption;
+        if (auto *indicator = qobject_cast<QLabel *>(control)) {
+            indicator->setProperty(indicatorCaption, caption);
+            showIndicatorText(indicator, indicator->text());
+        } else {
+            control->setAccessibleName(caption);
+        }
+    }
+}
+
+void showIndicatorText(QLabel *indicator, const QString &text)
+{
+    indicator->setText(text);
+    const QString caption = indicator->property(indicatorCaption).toString();
+    indicator->setAccessibleName(caption.isEmpty() ? text : caption + ": " + text);
+}
+
+void installControlAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(controlFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void forgetAccessibleInterface(QObject *object)
+{
+    // Asking makes one when there was none; it is dropped all the same.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}

@@ -1,0 +1,214 @@
+// What screen readers and small screens get from the real panels: every control named, once in its
+// panel; every field the buddy of a row label; rings named by their caption, not by the item shown;
+// readouts read-only text; graphs charts with a name; the main panel's device names read out; no
+// window larger than 1024 x 700 at its minimum size; and instrument windows placed beside the main
+// panel on a 1280 x 800 screen.
+#include "shell_fixture.h"
+
+#include "ui/benchgraph.h"
+#include "ui/benchtimer.h"
+#include "ui/panel_windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+#include <set>
+
+namespace {
+
+const char *const panelFiles[] = {"general.uir", "generator.uir", "analizor.uir", "osciloscop.uir",
+                                  "MA.uir",      "MF_MP.uir",     "MIA.uir"};
+
+// The numbered controls a user meets (timers are not shown).
+std::vector<QWidget *> shownControls(QWidget *window)
+{
+    std::vector<QWidget *> controls;
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        if (widget->property("ctrlId").isValid() && !qobject_cast<BenchTimer *>(widget))
+            controls.push_back(widget);
+    return controls;
+}
+
+QString accessibleText(QWidget *widget, QAccessible::Text kind)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(kind) : QString();
+}
+
+class RealPanel : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
+        uitest::setPanelFolder(PROJECT_PANELS);
+        panel = LoadPanel(0, GetParam(), 1);
+        ASSERT_GT(panel, 0);
+        window = uitest::panelWindow(panel);
+    }
+    void TearDown() override { uitest::discardPanels(); }
+
+    int panel = 0;
+    QWidget *window = nullptr;
+};
+
+TEST_P(RealPanel, EveryControlHasAnAccessibleNameOfItsOwn)
+{
+    std::set<QString> names;
+    for (QWidget *control : shownControls(window)) {
+        const QString name = accessibleText(control, QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << GetParam() << ": " << control->objectName().toStdString();
+        EXPECT_TRUE(names.insert(name).second)
+            << GetParam() << ": " << control->objectName().toStdString() << " shares the name " << name.toStdString();
+    }
+}
+
+TEST_P(RealPanel, EveryFieldIsTheBuddyOfItsRowLabel)
+{
+    std::set<QWidget *> buddies;
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            buddies.insert(label->buddy());
+    for (QWidget *control : shownControls(window)) {
+        if (qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QComboBox *>(control)) {
+            EXPECT_TRUE(buddies.count(control)) << GetParam() << ": " << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_P(RealPanel, RingsReadoutsAndGraphsAreWhatTheyLookLike)
+{
+    for (QWidget *control : shownControls(window)) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        const std::string name = GetParam() + (": " + control->objectName().toStdString());
+        if (auto *ring = qobject_cast<QComboBox *>(control)) {
+            EXPECT_EQ(accessible->role(), QAccessible::ComboBox) << name;
+            EXPECT_EQ(accessible->text(QAccessible::Name), ring->accessibleName()) << name;
+            EXPECT_EQ(accessible->text(QAccessible::Value), ring->currentText()) << name;
+        } else if (auto *numeric = qobject_cast<QAbstractSpinBox *>(control)) {
+            if (!numeric->isReadOnly())
+                continue;
+            EXPECT_EQ(accessible->role(), QAccessible::EditableText) << name;
+            EXPECT_TRUE(accessible->state().readOnly) << name;
+            EXPECT_EQ(accessible->valueInterface(), nullptr) << name;
+            EXPECT_EQ(numeric->buttonSymbols(), QAbstractSpinBox::NoButtons) << name;
+        } else if (qobject_cast<BenchGraph *>(control)) {
+            EXPECT_EQ(accessible->role(), QAccessible::Chart) << name;
+        }
+    }
+}
+
+TEST_P(RealPanel, WindowAtItsMinimumSizeFitsIn1024By700)
+{
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_LE(minimum.width(), 1024) << GetParam();
+    EXPECT_LE(minimum.height(), 700) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, RealPanel, ::testing::ValuesIn(panelFiles),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.')) == "MF_MP" ? std::string("MF_MP")
+                                                                              : name.substr(0, name.find('.'));
+                         });
+
+// Each instrument window on a 1280 x 800 screen (a 24-pixel top bar), with the main panel at the top
+// left: the window opens wholly on the screen and clear of the main panel.
+TEST(WindowPlacement, InstrumentsOpenBesideTheMainPanelOnA1280By800Screen)
+{
+    ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
+    uitest::setPanelFolder(PROJECT_PANELS);
+    const QRect screen(0, 24, 1280, 776);
+    const QMargins decorations(2, 28, 2, 2);
+    const int mainPanel = LoadPanel(0, "general.uir", 1);
+    ASSERT_GT(mainPanel, 0);
+    QWidget *mainWindow = uitest::panelWindow(mainPanel);
+    const QRect mainFrame(screen.topLeft(), mainWindow->minimumSizeHint().expandedTo(mainWindow->size()).grownBy(decorations));
+    for (const char *file : panelFiles) {
+        if (std::string(file) == "general.uir")
+            continue;
+        const int panel = LoadPanel(0, file, 1);
+        ASSERT_GT(panel, 0) << file;
+        QWidget *window = uitest::panelWindow(panel);
+        const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+        const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+        const QRect frame = placeBeside(mainFrame, wanted, minimum, decorations, screen);
+        EXPECT_TRUE(screen.contains(frame)) << file;
+        EXPECT_FALSE(frame.intersects(mainFrame)) << file;
+        const QSize client = frame.size().shrunkBy(decorations);
+        EXPECT_GE(client.width(), minimum.width()) << file;
+        EXPECT_GE(client.height(), minimum.height()) << file;
+    }
+    uitest::discardPanels();
+}
+
+struct PlacementCase {
+    const char *name;
+    QRect mainFrame;
+    QSize wanted;
+    QRect expected;
+};
+
+void PrintTo(const PlacementCase &placement, std::ostream *out) { *out << placement.name; }
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, BesideTheMainPanelWhereThereIsRoomAndAlwaysOnTheScreen)
+{
+    const PlacementCase &placement = GetParam();
+    const QRect screen(0, 0, 1280, 800);
+    EXPECT_EQ(placeBeside(placement.mainFrame, placement.wanted, QSize(400, 300), QMargins(), screen),
+              placement.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Placement,
+    ::testing::Values(PlacementCase{"Right", QRect(0, 0, 300, 500), QSize(900, 700), QRect(300, 0, 900, 700)},
+                      PlacementCase{"Left", QRect(900, 100, 300, 500), QSize(800, 600), QRect(100, 100, 800, 600)},
+                      PlacementCase{"NarrowedToTheRoomBeside", QRect(0, 0, 300, 500), QSize(1100, 600),
+                                    QRect(300, 0, 980, 600)},
+                      PlacementCase{"ShrunkToTheScreen", QRect(0, 0, 300, 500), QSize(1500, 1000),
+                                    QRect(300, 0, 980, 800)},
+                      PlacementCase{"NoRoomEitherSide", QRect(350, 0, 600, 500), QSize(1000, 600),
+                                    QRect(280, 0, 1000, 600)},
+                      PlacementCase{"RaisedToFit", QRect(0, 500, 300, 200), QSize(900, 700), QRect(300, 100, 900, 700)},
+                      PlacementCase{"NeverBelowItsMinimum", QRect(0, 0, 300, 500), QSize(100, 100),
+                                    QRect(300, 0, 400, 300)}),
+    [](const ::testing::TestParamInfo<PlacementCase> &info) { return std::string(info.param.name); });
+
+// On the headless screen (800 x 600) the MIA panel fits beside the main panel, so it opens there.
+TEST_F(Shell, InstrumentWindowOpensBesideTheMainPanel)
+{
+    QRect mainFrame, miaFrame, screen;
+    EXPECT_EQ(runBench({
+                  [&] { launch(CallMIA, "CallMIA"); },
+                  [&] {
+                      mainFrame = uitest::panelWindow(bench)->frameGeometry();
+                      miaFrame = uitest::panelWindow(mia)->frameGeometry();
+                      screen = uitest::panelWindow(mia)->screen()->availableGeometry();
+                      uitest::click(bench, GENERAL_QUIT);
+                  },
+              }),
+              0);
+    EXPECT_TRUE(screen.contains(miaFrame)) << miaFrame.x() << "," << miaFrame.y();
+    EXPECT_FALSE(miaFrame.intersects(mainFrame));
+}
+
+TEST_F(Shell, MainPanelReadsOutTheSoundDevicesWithTheirCaptions)
+{
+    QString input, output;
+    EXPECT_EQ(runBench({[&] {
+                  input = accessibleText(uitest::control(bench, GENERAL_INPUT_DEVICE), QAccessible::Name);
+                  output = accessibleText(uitest::control(bench, GENERAL_OUTPUT_DEVICE), QAccessible::Name);
+                  uitest::click(bench, GENERAL_QUIT);
+              }}),
+              0);
+    EXPECT_EQ(input, "Input device: Loopback cable");
+    EXPECT_EQ(output, "Output device: Loopback cable");
+}
+
+}  // namespace
