@@ -138,7 +138,7 @@ TEST(WindowPlacement, InstrumentsOpenBesideTheMainPanelOnA1280By800Screen)
         const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
         const QRect frame = placeBeside(mainFrame, wanted, minimum, decorations, screen);
         EXPECT_TRUE(screen.contains(frame)) << file;
-        EXPECT_FALSE(frame.intersects(mainFrame)) << file;
+        EXPECT_FALSE(frame.intersects(mainFrame)) << file << " minimum " << minimum.width() << "x" << minimum.height() << " main " << mainFrame.width();
         const QSize client = frame.size().shrunkBy(decorations);
         EXPECT_GE(client.width(), minimum.width()) << file;
         EXPECT_GE(client.height(), minimum.height()) << file;
