@@ -49,6 +49,32 @@ TEST_F(Shell, CloseThenLaunchAgainShowsTheSamePanelWithItsValuesAndReadsNoFile)
     EXPECT_EQ(panelGeneratorIsHided, 0);
 }
 
+TEST_F(Shell, OscilloscopeReshowDimsItsLauncherAgain)
+{
+    int firstHandle = 0;
+    std::vector<int> dimmedAtFirst, dimmedAfterClose, dimmedAfterReshow;
+    const int result = runBench({
+        [&] { uitest::click(bench, GENERAL_OSCILOSCOP); },
+        [&] {
+            firstHandle = osciloscop;
+            dimmedAtFirst = dimmedLaunchers();
+            uitest::closeWindow(osciloscop);
+            dimmedAfterClose = dimmedLaunchers();
+            EXPECT_EQ(panelOsciloscopIsHided, 1);
+            EXPECT_EQ(launch(CallOsc, "CallOsc again"), 0);
+            dimmedAfterReshow = dimmedLaunchers();
+        },
+        [&] { uitest::click(bench, GENERAL_QUIT); },
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(osciloscop, firstHandle);
+    EXPECT_TRUE(shown(osciloscop));
+    EXPECT_EQ(panelOsciloscopIsHided, 0);
+    EXPECT_EQ(dimmedAtFirst, std::vector<int>{GENERAL_OSCILOSCOP});
+    EXPECT_TRUE(dimmedAfterClose.empty());
+    EXPECT_EQ(dimmedAfterReshow, std::vector<int>{GENERAL_OSCILOSCOP});
+}
+
 TEST_F(Shell, MissingPanelFileReturnsMinusOneDimsNothingAndALaterLaunchLoadsIt)
 {
     int failed = 0;

@@ -1,13 +1,17 @@
 // The quit command: before any launch, through the main window's close box, with all six
 // instruments launched (stand-ins and the real panels), and while the real generator plays and the
-// oscilloscope acquires; every loop ends, the start-up returns 0 and no tick runs afterwards.
+// oscilloscope acquires; every loop ends, the start-up returns 0 and no tick runs afterwards; the
+// sound stops and both devices are closed.
 #include "shell_fixture.h"
 
+#include "Wavora.h"
 #include "generator.h"
 #include "osciloscop.h"
 
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <QWidget>
 
@@ -99,6 +103,44 @@ std::vector<int> plotHandles(int panel, int graph)
     for (const auto &plot : uitest::graphPlots(panel, graph))
         handles.push_back(plot.handle);
     return handles;
+}
+
+// The loudest raw sample of one block from the loopback cable's input (0 is silence).
+int loudestInputSample()
+{
+    short left[2048] = {}, right[2048] = {};
+    int recorded = 0;
+    wiOpen(2, 44100, 8);
+    if (wiRecord(2048, &recorded, left, right) != 0 || recorded <= 0)
+        return -1;
+    int loudest = 0;
+    for (int i = 0; i < recorded; ++i)
+        loudest = std::max({loudest, std::abs(int(left[i])), std::abs(int(right[i]))});
+    return loudest;
+}
+
+TEST_F(Shell, QuitStopsTheOutputAndClosesBothDevices)
+{
+    usePanelsFrom(PROJECT_PANELS);
+    int playingBeforeQuit = -1;
+    int outputOpenBeforeQuit = 0;
+    const int result = runBench({
+        [&] { launch(CallGen, "CallGen"); },
+        [&] {
+            uitest::click(generator, GENERATOR_START_STOP);
+            uitest::waitUntil([&] { return (playingBeforeQuit = loudestInputSample()) > 10; });
+            outputOpenBeforeQuit = woOpen(2, 44100, 8);  // refused while the generator's output is open
+            uitest::click(bench, GENERAL_QUIT);
+        },
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(outputOpenBeforeQuit, WaveErrOutputOpen);
+    EXPECT_GT(playingBeforeQuit, 10);  // the generator's sine on the cable
+    EXPECT_EQ(woOpen(2, 44100, 8), 0);  // quit closed the output: it opens again
+    EXPECT_EQ(wiOpen(2, 44100, 8), 0);  // and the input
+    EXPECT_EQ(loudestInputSample(), 0);  // nothing plays any more
+    woClose();
+    wiClose();
 }
 
 TEST_F(Shell, QuitWhileGeneratingAndAcquiringStopsEveryTick)
