@@ -17,20 +17,24 @@ double FittedCrossing(const double *x, int n, int i, double sign, double target,
     int right = i + 1;
     while (right < n - 1 && sign * x[right + 1] >= sign * x[right] && sign * x[right + 1] - target <= band)
         right++;
-    const double count = right - left + 1;
+    // Samples weigh less the farther they lie from the level, so one entering or leaving the band at its
+    // edge moves the line little.
+    const auto weight = [&](int j) { return std::fmax(1.0 - std::fabs(sign * x[j] - target) / band, 1e-6); };
+    double count = 0.0;
     double meanIndex = 0.0;
     double meanValue = 0.0;
     for (int j = left; j <= right; j++) {
-        meanIndex += j;
-        meanValue += sign * x[j];
+        count += weight(j);
+        meanIndex += weight(j) * j;
+        meanValue += weight(j) * sign * x[j];
     }
     meanIndex /= count;
     meanValue /= count;
     double covariance = 0.0;
     double indexVariance = 0.0;
     for (int j = left; j <= right; j++) {
-        covariance += (j - meanIndex) * (sign * x[j] - meanValue);
-        indexVariance += (j - meanIndex) * (j - meanIndex);
+        covariance += weight(j) * (j - meanIndex) * (sign * x[j] - meanValue);
+        indexVariance += weight(j) * (j - meanIndex) * (j - meanIndex);
     }
     const double position = meanIndex + (target - meanValue) * indexVariance / covariance;
     // The fitted line rises (covariance > 0 as the pair rises); it meets the level within the run.
@@ -105,8 +109,8 @@ int FindTrigger(const double *x, int n, double level, int slope, double hysteres
     return status;
 }
 
-int LevelCrossings(const double *x, int n, double level, int slope, double hysteresis, double *positions,
-                   int capacity, int *count)
+int LevelCrossings(const double *x, int n, double level, int slope, double hysteresis, double *positions, int capacity,
+                   int *count)
 {
     if (n < 2)
         return CountBelowTwoErr;

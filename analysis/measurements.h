@@ -20,8 +20,8 @@ int FindTrigger(const double *x, int n, double level, int slope, double hysteres
 
 // Every crossing of `level` in direction `slope`, with the same hysteresis rule; writes at most `capacity`
 // positions and their number to `count`.
-int LevelCrossings(const double *x, int n, double level, int slope, double hysteresis, double *positions,
-                   int capacity, int *count);
+int LevelCrossings(const double *x, int n, double level, int slope, double hysteresis, double *positions, int capacity,
+                   int *count);
 
 struct WaveformMeasurements {
     int hasPeriod;      // 0 when fewer than two crossings of one slope exist: frequency and period unknown

@@ -78,6 +78,18 @@ SetariCanal CitesteSetari(int controlZoom, int controlScala, int controlPozitie,
     return setari;
 }
 
+SetariCanal SetariCanal1()
+{
+    return CitesteSetari(OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_POZITIE_CANAL1,
+                         OSCILOSCOP_PORNIT_CANAL1);
+}
+
+SetariCanal SetariCanal2()
+{
+    return CitesteSetari(OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_SCALA_CANAL2, OSCILOSCOP_POZITIE_CANAL2,
+                         OSCILOSCOP_PORNIT_CANAL2);
+}
+
 double EsantioaneEcran(const SetariCanal &setari) { return LUNGIME_BLOC / setari.zoom; }
 
 // Milliseconds per division, as the time-per-division readout shows it.
@@ -112,8 +124,8 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
 
 // The trigger point in the source's samples, and the fraction of the screen before it: 10 % when that
 // position is asked for and the samples before it exist, else 0 (the left edge). 0 when none is found.
-int CautaDeclansare(const double *sursa, double nivel, int panta, double esantioane, int preDeclansare,
-                    double *punct, double *fractiune)
+int CautaDeclansare(const double *sursa, double nivel, int panta, double esantioane, int preDeclansare, double *punct,
+                    double *fractiune)
 {
     double minim = sursa[0];
     double maxim = sursa[0];
@@ -121,8 +133,10 @@ int CautaDeclansare(const double *sursa, double nivel, int panta, double esantio
         minim = std::fmin(minim, sursa[i]);
         maxim = std::fmax(maxim, sursa[i]);
     }
-    // A twentieth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering.
-    const double histerezis = std::fmax((maxim - minim) / 20.0, 0.5 / 127.0);
+    // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering; the
+    // crossing is fitted over the samples within three times that of the level, which holds the trigger
+    // point of a steady 8-bit sine within 0.1 sample from trace to trace.
+    const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / 127.0);
     const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
     const double ultim = LUNGIME_BLOC - 1.0;
     // Preferably a trigger with the whole screen inside the block, else one whose trace ends early.
@@ -135,18 +149,23 @@ int CautaDeclansare(const double *sursa, double nivel, int panta, double esantio
     return FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, 0.0, ultim, punct) == 0;
 }
 
-std::string TextMasuratori(const double *buffer)
+// The measurements readout of a channel's block, and its frequency alone for the graph's description.
+std::string TextMasuratori(const double *buffer, std::string &frecventaMasurata)
 {
     WaveformMeasurements m{};
     MeasureWaveform(buffer, LUNGIME_BLOC, RATA_ESANTIONARE, &m);
+    char hz[32] = "no frequency";
+    if (m.hasPeriod)
+        std::snprintf(hz, sizeof hz, "%.2f Hz", m.frequency);
+    frecventaMasurata = hz;
     char frecventa[64] = "f ---  T ---";
     if (m.hasPeriod)
         std::snprintf(frecventa, sizeof frecventa, "f %.2f Hz  T %.4f ms", m.frequency, m.period * 1e3);
     char durata[32] = "duty ---";
     if (m.hasDuty)
         std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
-    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak) + "  mean " + TextNivel(m.mean) +
-           "\nRMS " + TextNivel(m.rmsTotal) + "  AC " + TextNivel(m.rmsAC) + "  " + durata;
+    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak) + "  mean " + TextNivel(m.mean) + "\nRMS " +
+           TextNivel(m.rmsTotal) + "  AC " + TextNivel(m.rmsAC) + "  " + durata;
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as
@@ -161,15 +180,16 @@ struct Declansare {
 
 // Draws one channel's screen against time from its left edge, on the given axes, and shows its readouts:
 // untriggered, the first trunc(2048 / zoom) samples; triggered, the samples within the screen that puts the
-// trigger point the trigger's fraction in.
-void AfiseazaCanal(const double *buffer, const SetariCanal &setari, const Declansare &declansare, int axaX, int axaY,
-                   int culoare, double frecventa, int controlFrecventa, int controlTimpDiv, int controlMasuratori)
+// trigger point the trigger's fraction in. Returns what the graph's description says of the channel.
+std::string AfiseazaCanal(const char *nume, const double *buffer, const SetariCanal &setari,
+                          const Declansare &declansare, int axaX, int axaY, int culoare, double frecventa,
+                          int controlFrecventa, int controlTimpDiv, int controlMasuratori)
 {
     SetCtrlVal(osciloscop, controlFrecventa, frecventa);
     SetCtrlVal(osciloscop, controlTimpDiv, MsPeDiviziune(setari));
     if (!setari.pornit) {
         SetCtrlVal(osciloscop, controlMasuratori, "Channel off");
-        return;
+        return std::string(nume) + " off";
     }
     const char *unitate = nullptr;
     const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
@@ -192,7 +212,9 @@ void AfiseazaCanal(const double *buffer, const SetariCanal &setari, const Declan
                             VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
     if (plot > 0)
         SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
-    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer).c_str());
+    std::string frecventaMasurata;
+    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer, frecventaMasurata).c_str());
+    return std::string(nume) + " " + frecventaMasurata;
 }
 
 Declansare Declanseaza(const SetariCanal &setariSursa, const double *sursa)
@@ -231,14 +253,58 @@ Declansare Declanseaza(const SetariCanal &setariSursa, const double *sursa)
     return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Waiting"};
 }
 
+std::string TextInterval(double secunde)
+{
+    char text[64];
+    if (secunde <= 0.0)
+        std::snprintf(text, sizeof text, "Δt 0 ms  1/Δt ---");
+    else if (secunde < 1e-3)
+        std::snprintf(text, sizeof text, "Δt %.1f µs  1/Δt %.1f Hz", secunde * 1e6, 1.0 / secunde);
+    else
+        std::snprintf(text, sizeof text, "Δt %.3f ms  1/Δt %.2f Hz", secunde * 1e3, 1.0 / secunde);
+    return text;
+}
+
 }  // namespace
+
+void AfiseazaCitireCursoare(void)
+{
+    int vizibile = 0;
+    int modXY = 0;
+    GetCtrlVal(osciloscop, OSCILOSCOP_CURSOARE, &vizibile);
+    GetCtrlVal(osciloscop, OSCILOSCOP_MOD_XY, &modXY);
+    SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_MEASURE_CURSORS, vizibile);
+    if (!vizibile) {
+        SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, "");
+        return;
+    }
+    const SetariCanal canal1 = SetariCanal1();
+    const SetariCanal canal2 = SetariCanal2();
+    double x[GraphCursorsCount + 1] = {};
+    double y[GraphCursorsCount + 1] = {};
+    for (int cursor = 1; cursor <= GraphCursorsCount; cursor++)
+        GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, cursor, &x[cursor], &y[cursor]);
+    const double orizontal = std::fabs(x[2] - x[1]);
+    const double vertical = std::fabs(y[4] - y[3]);
+    std::string text;
+    if (modXY) {
+        // Both cursor pairs measure levels: channel 1 across, channel 2 up.
+        text = "ΔV1 " + TextNivel(orizontal) + "\nΔV2 " + TextNivel(vertical);
+    } else {
+        const char *unitate = nullptr;
+        const double secunde = orizontal / FactorTimp(canal1, unitate);
+        text = TextInterval(secunde);
+        if (canal1.zoom != canal2.zoom)
+            text += "\nchannel 2: " + TextInterval(secunde * canal1.zoom / canal2.zoom);
+        text += "\nΔV1 " + TextNivel(vertical) + "  ΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala);
+    }
+    SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, text.c_str());
+}
 
 void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 {
-    const SetariCanal canal1 =
-        CitesteSetari(OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_POZITIE_CANAL1, OSCILOSCOP_PORNIT_CANAL1);
-    const SetariCanal canal2 =
-        CitesteSetari(OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_SCALA_CANAL2, OSCILOSCOP_POZITIE_CANAL2, OSCILOSCOP_PORNIT_CANAL2);
+    const SetariCanal canal1 = SetariCanal1();
+    const SetariCanal canal2 = SetariCanal2();
     int sursa = 0;
     GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
     const bool sursaCanal2 = sursa == 1;
@@ -266,10 +332,14 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 
     // Both screens put the trigger point the same fraction in, each at its own zoom.
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
-    AfiseazaCanal(bufferAchizCanal1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN, frecventaCanal1,
-                  OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
-    AfiseazaCanal(bufferAchizCanal2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
-                  OSCILOSCOP_FRECVENTA_CANAL2, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_MASURATORI_CANAL2);
+    const std::string descriere1 = AfiseazaCanal(
+        "channel 1", bufferAchizCanal1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN,
+        frecventaCanal1, OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
+    const std::string descriere2 =
+        AfiseazaCanal("channel 2", bufferAchizCanal2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
+                      OSCILOSCOP_FRECVENTA_CANAL2, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_MASURATORI_CANAL2);
+    SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION,
+                     (descriere1 + ", " + descriere2).c_str());
 
     int mod = DECLANSARE_OFF;
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
@@ -281,16 +351,15 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
         SetGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL, sursaCanal2 ? axaY2 : VAL_LEFT_YAXIS, nivel,
                        sursaCanal2 ? VAL_YELLOW : VAL_GREEN, "T");
     }
+    AfiseazaCitireCursoare();
 }
 
 void AfiseazaBlocXY(void)
 {
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
     DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
-    const SetariCanal canal1 =
-        CitesteSetari(OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_POZITIE_CANAL1, OSCILOSCOP_PORNIT_CANAL1);
-    const SetariCanal canal2 =
-        CitesteSetari(OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_SCALA_CANAL2, OSCILOSCOP_POZITIE_CANAL2, OSCILOSCOP_PORNIT_CANAL2);
+    const SetariCanal canal1 = SetariCanal1();
+    const SetariCanal canal2 = SetariCanal2();
     HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_TOP_XAXIS);
     HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_RIGHT_YAXIS);
     // Each channel's vertical scale and position hold along its own direction; 0.3 FS per division on
@@ -301,6 +370,7 @@ void AfiseazaBlocXY(void)
                  (jumatate - canal1.pozitie) * canal1.scala, "Channel 1 (full scale)");
     PlotXY(osciloscop, OSCILOSCOP_GRAPH, bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, VAL_DOUBLE, VAL_DOUBLE, 0,
            0, 0, 1, VAL_GREEN);
+    AfiseazaCitireCursoare();
 }
 
 BENCH_CALLBACK RearmeazaDeclansareOsc(int, int, int event, void *, int, int)
@@ -308,5 +378,13 @@ BENCH_CALLBACK RearmeazaDeclansareOsc(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     declansareArmata = 1;
+    return 0;
+}
+
+BENCH_CALLBACK CitesteCursoareOsc(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    AfiseazaCitireCursoare();
     return 0;
 }

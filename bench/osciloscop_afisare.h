@@ -9,6 +9,15 @@
 void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2);
 void AfiseazaBlocXY(void);
 
+// Shows or hides the measuring cursors as the Cursors switch says, and their readouts: Δt and 1/Δt between
+// the vertical cursors (for each channel's time axis), ΔV between the horizontal ones (for each channel's
+// scale); in X-Y mode the level differences along both axes.
+void AfiseazaCitireCursoare(void);
+
+// The Cursors switch and a cursor moved on the graph: the readouts follow, frozen screen or not.
+BENCH_CALLBACK CitesteCursoareOsc(int panel, int control, int event, void *callbackData, int eventData1,
+                                  int eventData2);
+
 // Re-arms a Single trigger that has caught its trace.
 BENCH_CALLBACK RearmeazaDeclansareOsc(int panel, int control, int event, void *callbackData, int eventData1,
                                       int eventData2);

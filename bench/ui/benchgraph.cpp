@@ -3,6 +3,7 @@
 
 #include "division_scale_draw.h"
 #include "frequency_axis.h"
+#include "graph_cursors.h"
 
 #include <QMetaObject>
 #include <QFontMetrics>
@@ -130,6 +131,10 @@ bool BenchGraph::configure(QString &problem)
         cursor_->attach(this);
         canvas()->setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the cursor
         placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0, 0);
+    }
+    if (property("measureCursors").toBool()) {
+        measureCursors_ = new GraphCursors(this);
+        connect(measureCursors_, &GraphCursors::moved, this, &BenchGraph::cursorMoved);
     }
     applyScales();
     return true;

@@ -12,6 +12,8 @@
 // switch it to a logarithmic one between xLogMin and xLogMax, and with xZoom zoom it with the wheel and
 // pan it by dragging with the right button, within that span. With cursorByX the cursor snaps to the
 // point of its plot nearest in x alone, and the Left / Right keys move it point by point (Shift: by 10).
+// With measureCursors the graph has four measuring cursors (graph_cursors.h), whose moves are reported
+// as cursor moves.
 #pragma once
 
 #include <qwt_plot.h>
@@ -22,6 +24,7 @@
 class DivisionScaleDraw;
 class FrequencyMagnifier;
 class FrequencyPanner;
+class GraphCursors;
 class QwtPlotCurve;
 class QwtPlotMarker;
 
@@ -86,6 +89,9 @@ public:
 
     std::vector<DrawnPlot> drawnPlots() const;
 
+    // The measuring cursors of a graph whose panel file asks for them (measureCursors), else null.
+    GraphCursors *measureCursors() const { return measureCursors_; }
+
 signals:
     void cursorMoved();
 
@@ -144,4 +150,5 @@ private:
     double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
     bool replotPending_ = false;
+    GraphCursors *measureCursors_ = nullptr;  // a child of the graph
 };

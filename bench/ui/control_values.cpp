@@ -2,6 +2,7 @@
 // switches (check boxes), rings (combo boxes), indicators (read-only spin boxes, labels) and graphs.
 #include "accessible_controls.h"
 #include "benchgraph.h"
+#include "graph_cursors.h"
 #include "benchnumeric.h"
 #include "panel_registry.h"
 
@@ -106,6 +107,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
     case ATTR_X_LOG:
         if (auto *graph = qobject_cast<BenchGraph *>(widget); graph && graph->isFrequencyGraph()) {
             graph->setXLogarithmic(value != 0);
+            return 0;
+        }
+        return UIEWrongControlKind;
+    case ATTR_MEASURE_CURSORS:
+        if (auto *graph = qobject_cast<BenchGraph *>(widget); graph && graph->measureCursors()) {
+            graph->measureCursors()->setVisible(value != 0);
             return 0;
         }
         return UIEWrongControlKind;

@@ -1,6 +1,7 @@
-// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes, frequency views and line markers of graph controls. Arrays are copied, so the
-// caller's need only live during the call.
+// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes, frequency views and line markers of graph
+// controls. Arrays are copied, so the caller's need only live during the call.
 #include "benchgraph.h"
+#include "graph_cursors.h"
 #include "panel_registry.h"
 
 #include <cmath>
@@ -80,7 +81,16 @@ int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *
     BenchGraph *graph = nullptr;
     if (const int status = findGraph(panel, control, graph))
         return status;
-    if (cursorNumber != 1 || !graph->hasCursor() || !x || !y)
+    if (!x || !y)
+        return UIEBadArgument;
+    if (const GraphCursors *cursors = graph->measureCursors()) {
+        if (cursorNumber < 1 || cursorNumber > GraphCursors::count)
+            return UIEBadArgument;
+        *x = cursorNumber <= 2 ? cursors->value(cursorNumber) : 0.0;
+        *y = cursorNumber <= 2 ? 0.0 : cursors->value(cursorNumber);
+        return 0;
+    }
+    if (cursorNumber != 1 || !graph->hasCursor())
         return UIEBadArgument;
     graph->cursorPosition(*x, *y);
     return 0;

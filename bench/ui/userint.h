@@ -15,6 +15,8 @@ constexpr int EVENT_TIMER_TICK = 15;
 constexpr int ATTR_DIMMED = 500;
 constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
 constexpr int ATTR_X_LOG = 1097;    // frequency graphs: 1 logarithmic frequency axis, 0 linear
+constexpr int ATTR_MEASURE_CURSORS = 1200;  // graphs with measureCursors: 1 shows the four cursors, 0 hides
+constexpr int GraphCursorsCount = 4;        // measuring cursors: 1, 2 vertical; 3, 4 horizontal
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
 
@@ -54,6 +56,8 @@ int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yD
 int PlotXY(int panel, int control, const void *xArray, const void *yArray, int numberOfPoints, int xDataType,
            int yDataType, int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color);
 int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
+// Cursor 1 of a graph with the crosshair; on a graph with measuring cursors, cursors 1 and 2 (vertical: x
+// on the bottom axis, y 0) and 3 and 4 (horizontal: y on the left axis, x 0).
 int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *y);
 
 // Graph axes: plots are drawn against the bottom and left axes unless SetPlotAxes says otherwise.

@@ -2,10 +2,14 @@
 // cable: the defaults draw what they always drew, each trace spans the screen at its own zoom, the
 // measurements of sines, squares, triangles and DC, and the trigger's modes, slopes and sources.
 #include "oscilloscope_fixture.h"
+#include "graph_cursors.h"
 #include "test_waveforms.h"
 #include "ui_driver.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <cmath>
 #include <cstdio>
 #include <qwt_scale_div.h>
@@ -16,7 +20,7 @@ using namespace acquisition;
 
 constexpr double rate = 44100.0;
 constexpr double msPerSample = 1000.0 / rate;
-constexpr int loopFrames = 4410;  // whole periods of every multiple of 10 Hz
+constexpr int loopFrames = 4410;      // whole periods of every multiple of 10 Hz
 constexpr double step = 1.0 / 127.0;  // one step of the 8-bit input
 
 using testsignals::Shape;
@@ -54,13 +58,16 @@ Shown shownMeasurements(int control)
 }
 
 // One display tick now, on the latest block: what it draws comes from the buffers as they are.
-void displayNow()
-{
-    CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
-}
+void displayNow() { CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0); }
 
-double axisMin(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).lowerBound(); }
-double axisMax(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).upperBound(); }
+double axisMin(QwtPlot::Axis axis)
+{
+    return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).lowerBound();
+}
+double axisMax(QwtPlot::Axis axis)
+{
+    return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).upperBound();
+}
 bool axisShown(QwtPlot::Axis axis) { return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisEnabled(axis); }
 
 TEST_F(Oscilloscope, DefaultsDrawEachBlockFromItsFirstSampleOnTheWholeInputScale)
@@ -255,8 +262,8 @@ double risingZeroAt(const BenchGraph::DrawnPlot &trace, double frequency)
 }
 
 struct TriggerCase {
-    int source;  // 0 channel 1, 1 channel 2
-    int slope;   // 0 rising, 1 falling
+    int source;    // 0 channel 1, 1 channel 2
+    int slope;     // 0 rising, 1 falling
     int position;  // 0 left edge, 1 10 % in
 };
 
@@ -381,6 +388,78 @@ TEST_F(Oscilloscope, SingleCatchesOneBurstAndStopsUntilReArmed)
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
     ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Stopped"; }, 4000));
     EXPECT_NE(plots()[0].handle, caught[0].handle);
+}
+
+// A mouse event on the graph's canvas at a point of its bottom and left axes.
+void mouseOnCanvas(QEvent::Type type, double x, double y)
+{
+    BenchGraph *graph = uitest::graph(osciloscop, OSCILOSCOP_GRAPH);
+    const QPointF at(graph->transform(QwtPlot::xBottom, x), graph->transform(QwtPlot::yLeft, y));
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(graph->canvas(), &event);
+}
+
+void keyOnCanvas(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->canvas(), &event);
+}
+
+TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
+{
+    uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);  // cursors measure a frozen screen too
+    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "");
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    GraphCursors *cursors = uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->measureCursors();
+    ASSERT_NE(cursors, nullptr);
+    EXPECT_TRUE(cursors->isVisible());
+    // At a quarter and three quarters of the screen: half the 46.44 ms across, half the 2.4 FS up.
+    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "Δt 23.220 ms  1/Δt 43.07 Hz\nΔV1 1.200 FS  ΔV2 1.200 FS");
+
+    // Cursor 2 dragged to 30 ms; cursor 3 to -1.0 FS.
+    const double block = 2048 * msPerSample;
+    mouseOnCanvas(QEvent::MouseButtonPress, 0.75 * block, 0.0);
+    mouseOnCanvas(QEvent::MouseMove, 30.0, 0.0);
+    mouseOnCanvas(QEvent::MouseButtonRelease, 30.0, 0.0);
+    double x = 0, y = 0;
+    ASSERT_EQ(GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 2, &x, &y), 0);
+    EXPECT_NEAR(x, 30.0, 0.2);  // within a pixel
+    mouseOnCanvas(QEvent::MouseButtonPress, 10.0, -0.6);
+    mouseOnCanvas(QEvent::MouseMove, 10.0, -1.0);
+    mouseOnCanvas(QEvent::MouseButtonRelease, 10.0, -1.0);
+    ASSERT_EQ(GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 3, &x, &y), 0);
+    EXPECT_NEAR(y, -1.0, 0.02);
+    double x1 = 0, x2 = 0, y3 = 0, y4 = 0;
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 1, &x1, &y);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 2, &x2, &y);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 3, &x, &y3);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 4, &x, &y4);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "Δt %.3f ms  1/Δt %.2f Hz\nΔV1 %.3f FS  ΔV2 %.3f FS", x2 - x1,
+                  1000.0 / (x2 - x1), y4 - y3, y4 - y3);
+    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), expected);
+
+    // Keys: 1 chooses cursor 1, Shift+Right moves it a 20th of the screen; 4 and Down move cursor 4 a 200th.
+    keyOnCanvas(Qt::Key_1);
+    keyOnCanvas(Qt::Key_Right, Qt::ShiftModifier);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 1, &x, &y);
+    EXPECT_NEAR(x, x1 + (axisMax(QwtPlot::xBottom) - axisMin(QwtPlot::xBottom)) / 20.0, 1e-9);
+    keyOnCanvas(Qt::Key_4);
+    keyOnCanvas(Qt::Key_Down);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 4, &x, &y);
+    EXPECT_NEAR(y, y4 - 2.4 / 200.0, 1e-9);
+
+    // Channel 2 at another zoom and scale: its own Δt and ΔV.
+    uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 4.0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_SCALA_CANAL2, 3);  // 0.2 FS/div
+    ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+    EXPECT_TRUE(labelText(OSCILOSCOP_CITIRE_CURSOARE).contains("\nchannel 2: Δt "));
+
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    EXPECT_FALSE(cursors->isVisible());
+    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "");
 }
 
 TEST_F(Oscilloscope, PanelFitsIn1024By700AtItsMinimumSize)

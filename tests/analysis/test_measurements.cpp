@@ -130,7 +130,7 @@ struct SignalCase {
     Shape shape;
     double periods;  // in 4410 samples: frequency periods * 10 Hz
     double amplitude, offset, duty;
-    double rmsAC;    // exact, about the mean, in units of the amplitude
+    double rmsAC;  // exact, about the mean, in units of the amplitude
     bool twoLevel;
 };
 
