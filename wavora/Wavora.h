@@ -158,6 +158,17 @@ WAVORA_API int woGetVolume(double *left, double *right);
 /* WAV files and system sounds. */
 WAVORA_API int wfSaveBuffer(const char *fileName, int channels, int rate, int bits);
 WAVORA_API int wfLoadBuffer(const char *fileName, int *channels, int *rate, int *bits, int *frames);
+/* Saves frames the caller holds as a PCM WAV file laid out as wfSaveBuffer's: `bytes` bytes of interleaved
+ * frames, unsigned 8-bit or signed 16-bit little-endian, left first; needs no device. WaveErrNoFrames for no
+ * data, WaveErrBadParam for a format wfSaveBuffer refuses or a byte count that is not whole frames. */
+WAVORA_API int wfSaveFrames(const char *fileName, int channels, int rate, int bits, const void *data,
+                            unsigned int bytes);
+/* Reads a PCM WAV file as wfLoadBuffer does, but into the caller's memory and without any device: writes the
+ * file's channels, rate, bits and whole frames, and copies its first whole frames, at most `capacity` bytes,
+ * into `data` (which may be NULL when capacity is 0), as the file holds them; *bytesRead gets their count.
+ * The outputs are written only on success; the codes are wfLoadBuffer's. */
+WAVORA_API int wfReadFrames(const char *fileName, int *channels, int *rate, int *bits, int *frames, void *data,
+                            unsigned int capacity, unsigned int *bytesRead);
 WAVORA_API int mmPlaySound(const char *fileName, short async);
 WAVORA_API int mmPlaySoundEx(const char *fileName, short async, short loop, short useDefault, short interrupt);
 WAVORA_API int mmStopSound(void);

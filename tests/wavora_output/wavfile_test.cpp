@@ -314,6 +314,20 @@ TEST_P(BrokenWavFiles, AreRefusedWithTheirCodeAndLeaveTheLibraryAsItWas)
     EXPECT_EQ(gbWaveOutOpened, 1);
 }
 
+TEST_P(BrokenWavFiles, AreRefusedByTheReaderWithTheSameCodeAndNoOutput)
+{
+    const std::string path = tempPath("broken.wav");
+    writeFile(path, GetParam().bytes);
+    int channels = -7, rate = -7, bits = -7, frames = -7;
+    unsigned char data[64] = {};
+    unsigned int bytesRead = 99;
+    EXPECT_EQ(wfReadFrames(path.c_str(), &channels, &rate, &bits, &frames, data, sizeof data, &bytesRead),
+              GetParam().expected);
+    EXPECT_EQ(channels, -7);
+    EXPECT_EQ(frames, -7);
+    EXPECT_EQ(bytesRead, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, BrokenWavFiles, ::testing::ValuesIn(brokenFiles()),
                          [](const ::testing::TestParamInfo<BrokenFile> &info) { return std::string(info.param.name); });
 
@@ -380,6 +394,32 @@ TEST_P(AcceptedWavFiles, LoadTheirFormatAndData)
     EXPECT_EQ(gWaveOutFmtEx.nSamplesPerSec, DWORD(f.rate));
 }
 
+TEST_P(AcceptedWavFiles, ReadTheirFormatAndFirstWholeFramesWithNoDevice)
+{
+    const AcceptedFile &f = GetParam();
+    const std::string path = tempPath("accepted.wav");
+    writeFile(path, f.bytes);
+    int channels = 0, rate = 0, bits = 0, frames = -1;
+    unsigned int bytesRead = 99;
+    ASSERT_EQ(wfReadFrames(path.c_str(), &channels, &rate, &bits, &frames, nullptr, 0, &bytesRead), 0);
+    EXPECT_EQ(channels, f.channels);
+    EXPECT_EQ(rate, f.rate);
+    EXPECT_EQ(bits, f.bits);
+    EXPECT_EQ(frames, f.frames);
+    EXPECT_EQ(bytesRead, 0u);
+    EXPECT_EQ(gbWaveOutOpened, 0);
+
+    // Room for a frame and a half (a frame, for one-byte frames): one whole frame is copied.
+    const unsigned int frameBytes = f.frames > 0 ? unsigned(f.data.size() / unsigned(f.frames)) : 1;
+    std::vector<unsigned char> data(frameBytes + frameBytes / 2 + 1, 0xEE);
+    const unsigned int room = frameBytes + frameBytes / 2;
+    ASSERT_EQ(wfReadFrames(path.c_str(), &channels, &rate, &bits, &frames, data.data(), room, &bytesRead), 0);
+    const std::size_t expected = f.frames > 0 ? frameBytes : 0;
+    ASSERT_EQ(bytesRead, expected);
+    EXPECT_TRUE(std::equal(f.data.begin(), f.data.begin() + std::ptrdiff_t(expected), data.begin()));
+    EXPECT_EQ(data[expected], 0xEE) << "nothing past the whole frames is written";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, AcceptedWavFiles, ::testing::ValuesIn(acceptedFiles()),
                          [](const ::testing::TestParamInfo<AcceptedFile> &info) {
                              return std::string(info.param.name);
@@ -426,3 +466,61 @@ TEST_F(WavFileTest, DataOfMoreFramesThanAnIntHoldsIsRefusedBeforeAnythingIsAlloc
 }
 
 }  // namespace
+
+TEST_F(WavFileTest, SavedFramesHaveTheBlockLayoutAndReadBackWithoutADevice)
+{
+    std::vector<unsigned char> frames(2 * 2048);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (unsigned char)(i * 7 + 3);
+    const std::string path = tempPath("frames.wav");
+    ASSERT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 8, frames.data(), unsigned(frames.size())), 0);
+    const std::vector<unsigned char> file = readFile(path);
+    ASSERT_EQ(file.size(), 4140u);
+    EXPECT_EQ(le32(file, 4), 4132u);
+    EXPECT_EQ(le16(file, 22), 2);
+    EXPECT_EQ(le32(file, 24), 44100u);
+    EXPECT_EQ(le16(file, 32), 2);
+    EXPECT_EQ(le16(file, 34), 8);
+    EXPECT_EQ(le32(file, 40), 4096u);
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), file.begin() + 44));
+
+    int channels = 0, rate = 0, bits = 0, count = 0;
+    unsigned int bytesRead = 0;
+    std::vector<unsigned char> back(frames.size() + 10, 0);
+    ASSERT_EQ(wfReadFrames(path.c_str(), &channels, &rate, &bits, &count, back.data(), unsigned(back.size()),
+                           &bytesRead), 0);
+    EXPECT_EQ(count, 2048);
+    EXPECT_EQ(bytesRead, 4096u);
+    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), back.begin()));
+}
+
+TEST_F(WavFileTest, SaveFramesRefusals)
+{
+    const unsigned char frames[6] = {1, 2, 3, 4, 5, 6};
+    const std::string path = tempPath("refused.wav");
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 8, nullptr, 6), WaveErrNoFrames);
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 8, frames, 0), WaveErrNoFrames);
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 3, 44100, 8, frames, 6), WaveErrBadParam);
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 12, frames, 6), WaveErrBadParam);
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 16, frames, 6), WaveErrBadParam) << "one and a half frames";
+    EXPECT_EQ(wfSaveFrames(nullptr, 2, 44100, 8, frames, 6), WaveErrFileCreate);
+    EXPECT_EQ(wfSaveFrames(tempPath("no/such/folder.wav").c_str(), 2, 44100, 8, frames, 6), WaveErrFileCreate);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(wfSaveFrames(path.c_str(), 1, 8000, 16, frames, 6), 0);
+    EXPECT_EQ(readFile(path).size(), 50u);
+}
+
+TEST_F(WavFileTest, ReadFramesRefusals)
+{
+    int channels = -1;
+    unsigned int bytesRead = 5;
+    EXPECT_EQ(wfReadFrames(tempPath("absent.wav").c_str(), &channels, nullptr, nullptr, nullptr, nullptr, 0,
+                           &bytesRead), WaveErrFileOpen);
+    EXPECT_EQ(bytesRead, 0u);
+    EXPECT_EQ(wfReadFrames(nullptr, &channels, nullptr, nullptr, nullptr, nullptr, 0, nullptr), WaveErrFileOpen);
+    const std::string path = tempPath("plain.wav");
+    writeFile(path, RiffBuilder().fmt(1, 1, 8000, 1, 8).data(4, 4).riff());
+    EXPECT_EQ(wfReadFrames(path.c_str(), &channels, nullptr, nullptr, nullptr, nullptr, 4, nullptr), WaveErrBadParam)
+        << "room promised but no memory";
+    EXPECT_EQ(channels, -1);
+}
