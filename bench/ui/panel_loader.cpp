@@ -6,6 +6,7 @@
 #include "benchnumeric.h"
 #include "benchtimer.h"
 #include "event_loops.h"
+#include "panel_file_menu.h"
 #include "panel_files.h"
 #include "panel_registry.h"
 #include "panel_windows.h"
@@ -23,6 +24,12 @@
 #include <dlfcn.h>
 #include <set>
 #include <string>
+
+CtrlCallbackPtr findCallback(const QString &name)
+{
+    static void *program = dlopen(nullptr, RTLD_NOW);
+    return reinterpret_cast<CtrlCallbackPtr>(dlsym(program, name.toUtf8().constData()));
+}
 
 namespace {
 
@@ -108,12 +115,6 @@ public:
         usualHandler = nullptr;
     }
 };
-
-CtrlCallbackPtr findCallback(const QString &name)
-{
-    static void *program = dlopen(nullptr, RTLD_NOW);
-    return reinterpret_cast<CtrlCallbackPtr>(dlsym(program, name.toUtf8().constData()));
-}
 
 // Controls that produce events, and so may name a callback.
 bool hasEvents(QWidget *widget)
@@ -280,6 +281,8 @@ int LoadPanel(int, const char *fileName, int panelId)
     if (window->windowTitle().isEmpty())
         window->setWindowTitle(window->objectName());
     nameControls(window.get(), panel->controls);
+    if (std::string problem; !addFileMenu(window.get(), problem))
+        return loadFailed(name, {UIECallbackNotFound, problem});
     watchCloseBox(window.get());
     QWidget *panelWindow = window.get();
     panel->window = std::move(window);

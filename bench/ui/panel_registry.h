@@ -33,6 +33,9 @@ QWidget *findControl(int panel, int control);
 // Panel handle of a window LoadPanel made, or 0.
 int panelOfWindow(const QWidget *window);
 
+// The program's exported callback of that name, or null.
+CtrlCallbackPtr findCallback(const QString &name);
+
 // Calls a control's callback with `event` (if it has one). The run-time's only way into bench's code.
 void runCallback(int panel, int control, int event);
 

@@ -1,0 +1,25 @@
+// What every panel can give away: its picture as a PNG file and its readouts as text (on the clipboard),
+// through a File menu the run-time adds to each panel, which also lists the commands its panel file names
+// (the window's `fileCommands`, "Caption=Callback" each). The file dialogs of those commands, and the
+// message box their failures show, live here too; the work itself takes a path, so it runs without them.
+#pragma once
+
+#include <string>
+
+// A file that could not be written or read (the panels' run-time status codes go on in userint.h).
+constexpr int UIEFileError = -20;
+
+// Saves a panel's picture, as its window shows it now, as a PNG file. UIEFileError after one line on
+// stderr when the file cannot be written.
+int SavePanelPicture(int panel, const char *path);
+// The panel's readouts as text, one line each: "caption: shown text", after a first line with the panel's
+// title. Readouts are read-only numerics and the text indicators (labels with a control number).
+std::string PanelReadoutsText(int panel);
+// Puts PanelReadoutsText on the clipboard.
+int CopyPanelReadouts(int panel);
+
+// Asks for a file to save (`saving` nonzero) or to open, with a filter such as "WAV files (*.wav)".
+// Returns 1 with the chosen path, 0 when the user cancels.
+int PromptForFile(int panel, int saving, const char *title, const char *filter, std::string *path);
+// Shows a failure the user must read on the panel, in a message box (the stderr line is the caller's).
+void ShowFileFailure(int panel, const char *text);
