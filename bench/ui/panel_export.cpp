@@ -29,10 +29,12 @@ QWidget *windowOf(int panel)
     return found ? found->window.get() : nullptr;
 }
 
-// The caption of a control: its accessible name, else its object name.
+// The caption of a control: what screen readers call it (a text indicator's caption is kept apart from
+// the accessible name, which also holds its text), else its object name.
 QString captionOf(const QWidget *widget)
 {
-    const QString name = widget->accessibleName();
+    QString name = widget->property(qobject_cast<const QLabel *>(widget) ? "indicatorCaption" : "accessibleName")
+                       .toString();
     return name.isEmpty() ? widget->objectName() : name;
 }
 
