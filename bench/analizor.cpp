@@ -13,6 +13,7 @@
 #include "spectrum.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 double bufferAchizSpectruCanal1[LUNGIME_BLOC];
@@ -148,6 +149,11 @@ void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fe
     SetCtrlVal(analizor, canal.controlSnr, distorsiuni.snrDb);
     SetCtrlVal(analizor, canal.controlSinad, distorsiuni.sinadDb);
     SetCtrlVal(analizor, canal.controlEnob, distorsiuni.enob);
+    char descriere[96];
+    // Screen readers hear what the graph shows: the strongest tone's frequency and power.
+    std::snprintf(descriere, sizeof descriere, "Peak %.2f Hz, %.2f dBFS (power %.4g full scale²)",
+                  varf.bin * RATA_ESANTIONARE / LUNGIME_BLOC, nivel, varf.centredPower);
+    SetCtrlAttribute(analizor, canal.graph, ATTR_ACCESSIBLE_DESCRIPTION, descriere);
 }
 
 // Draws the spectrum (and the peak hold) in the units the power axis shows.

@@ -202,6 +202,15 @@ TEST_F(AnalyserMeasuring, TonesBetweenBinsReadTheirInterpolatedFrequencyAndLevel
     }
 }
 
+TEST_F(AnalyserMeasuring, EachGraphDescribesItsPeakToScreenReaders)
+{
+    feed(tones({{47, 1.0}}), tones({{100.5, 0.1}}));
+    EXPECT_EQ(uitest::control(analizor, ANALIZOR_GRAPH_CANAL1)->accessibleDescription(),
+              "Peak 1012.06 Hz, 0.00 dBFS (power 0.0625 full scale²)");
+    EXPECT_EQ(uitest::control(analizor, ANALIZOR_GRAPH_CANAL2)->accessibleDescription(),
+              "Peak 2164.09 Hz, -20.00 dBFS (power 0.000625 full scale²)");
+}
+
 TEST_F(AnalyserMeasuring, OnePercentSecondHarmonicReadsOnePercentThd)
 {
     const double f = 1000.0 / hzPerBin;
