@@ -84,11 +84,10 @@ void ReseteazaMediere(CanalAnalizor &canal)
 }
 
 // The power axis: dBFS on a linear axis, or the Lin/Log scale of full scale² (every tick, as the graph
-// ignores a setting it already has). The scale command shows its state and rests while dBFS is on.
+// ignores a setting it already has). The scale command shows its state, which dBFS keeps for later.
 void SeteazaScala(const CanalAnalizor &canal, bool dbfs)
 {
     SetCtrlVal(analizor, canal.controlLinLog, *canal.linLog == 0 ? 1 : 0);
-    SetCtrlAttribute(analizor, canal.controlLinLog, ATTR_DIMMED, dbfs ? 1 : 0);
     SetCtrlAttribute(analizor, canal.graph, ATTR_LIN_LOG, !dbfs && *canal.linLog == 0 ? 1 : 0);
     if (dbfs)
         SetGraphAxis(analizor, canal.graph, VAL_LEFT_YAXIS, PODEA_DBFS, PLAFON_AXA_DBFS, "Power (dBFS)");

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_layout.h>
 #include <qwt_plot_grid.h>
 #include <qwt_plot_marker.h>
 #include <qwt_scale_widget.h>
@@ -110,9 +111,12 @@ bool BenchGraph::configure(QString &problem)
         }
         setAxisScaleDraw(QwtPlot::xBottom, new FrequencyScaleDraw(hzPerUnit_));  // deletes the division labels
         xLabels_ = nullptr;
-        // Room for the widest label at both ends, so a zoom's new end labels never move the axis.
+        // Room for the widest label at both ends of the axis, which spans the canvas exactly: the labels a
+        // zoom brings to the ends never move the axis, so the frequency under the mouse stays there.
         const int half = QFontMetrics(axisWidget(QwtPlot::xBottom)->font()).horizontalAdvance(FrequencyScaleDraw::format(22050)) / 2 + 2;
         axisWidget(QwtPlot::xBottom)->setMinBorderDist(half, half);
+        plotLayout()->setAlignCanvasToScale(QwtPlot::yLeft, true);
+        plotLayout()->setAlignCanvasToScale(QwtPlot::yRight, true);
         if (property("xZoom").toBool()) {
             magnifier_ = new FrequencyMagnifier(this);
             panner_ = new FrequencyPanner(this);

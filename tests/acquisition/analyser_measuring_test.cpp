@@ -319,7 +319,12 @@ TEST_F(AnalyserMeasuring, DbfsPutsAFullScaleSineAtZeroInEveryWindowAboveAFloorOf
     EXPECT_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -140.0);
     EXPECT_EQ(graph->axisScaleDiv(QwtPlot::yLeft).upperBound(), 20.0);
     EXPECT_EQ(graph->axisTitle(QwtPlot::yLeft).text(), "Power (dBFS)");
-    EXPECT_FALSE(uitest::control(analizor, ANALIZOR_LINLOG_CANAL1)->isEnabled());
+    uitest::click(analizor, ANALIZOR_LINLOG_CANAL1);  // the command keeps its meaning under dBFS
+    feed(tones({{100, 1.0}}), std::vector<double>(LUNGIME_BLOC, 0.0));
+    EXPECT_EQ(linLogCanal1, 1);
+    EXPECT_FALSE(graph->isLogarithmic());
+    EXPECT_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -140.0);
+    uitest::click(analizor, ANALIZOR_LINLOG_CANAL1);
     // Channel 2 stays on the logarithmic full-scale² axis.
     EXPECT_TRUE(uitest::graph(analizor, ANALIZOR_GRAPH_CANAL2)->isLogarithmic());
     EXPECT_EQ(plots(ANALIZOR_GRAPH_CANAL2)[0].y[100], 1e-10);
@@ -328,7 +333,6 @@ TEST_F(AnalyserMeasuring, DbfsPutsAFullScaleSineAtZeroInEveryWindowAboveAFloorOf
     SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 0);
     feed(tones({{100, 1.0}}));
     EXPECT_TRUE(graph->isLogarithmic());
-    EXPECT_TRUE(uitest::control(analizor, ANALIZOR_LINLOG_CANAL1)->isEnabled());
     EXPECT_EQ(graph->axisTitle(QwtPlot::yLeft).text(), "Power (full scale²)");
 }
 
@@ -445,6 +449,7 @@ TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
     BenchGraph *graph = graph1();
     graph->replot();
     const QPoint at(static_cast<int>(graph->transform(QwtPlot::xBottom, 500)), graph->canvas()->height() / 2);
+    const double underMouse = graph->invTransform(QwtPlot::xBottom, at.x());
     for (int step = 0; step < 5; step++) {
         QWheelEvent wheel(at, graph->canvas()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -455,7 +460,9 @@ TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
     EXPECT_NEAR(to - from, 1024 * std::pow(0.8, 5), 1.0);
     EXPECT_LT(from, 500);
     EXPECT_GT(to, 500);
-    EXPECT_NEAR((500 - from) / (to - from), 500.0 / 1024, 0.01);  // the bin under the mouse stays there
+    graph->replot();
+    const double binsPerPixel = graph->invTransform(QwtPlot::xBottom, 1) - graph->invTransform(QwtPlot::xBottom, 0);
+    EXPECT_NEAR(graph->invTransform(QwtPlot::xBottom, at.x()), underMouse, binsPerPixel);  // what is under the mouse stays
 
     const double width = to - from;
     const QPoint start(graph->canvas()->width() / 2, graph->canvas()->height() / 2);

@@ -321,6 +321,11 @@ void pictures(Script &script, const std::string &folder)
         detail = "spectra not drawn";
         return graphCurves("ANALIZOR_GRAPH_CANAL1").size() == 1 && graphCurves("ANALIZOR_GRAPH_CANAL2").size() == 1;
     });
+    // The analyser as a measuring instrument: dBFS on both channels, channel 1 averaged linearly.
+    script.act("click ANALIZOR_DBFS_CANAL1", [] { return clickControl("ANALIZOR_DBFS_CANAL1"); });
+    script.act("click ANALIZOR_DBFS_CANAL2", [] { return clickControl("ANALIZOR_DBFS_CANAL2"); });
+    script.act("choose linear averaging on channel 1", [] { return chooseItem("ANALIZOR_MEDIERE_CANAL1", 1); });
+    script.check("traces settle", after(300));
     script.act("click the channel 1 spectrum at bin 47", [] {
         const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL1");
         return !curves.empty() && curves[0].size() > 47 ? clickGraphAt("ANALIZOR_GRAPH_CANAL1", curves[0][47]) : "short spectrum";
