@@ -8,6 +8,7 @@
 #include "general.h"
 #include "measurements.h"
 #include "osciloscop.h"
+#include "osciloscop_export.h"
 
 #include <algorithm>
 #include <chrono>
@@ -313,6 +314,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;
+    RetineBlocAfisat();
 
     // Channel 2 shares channel 1's axes where their settings agree, and has its own where they differ.
     const bool timpComun = canal1.zoom == canal2.zoom;
@@ -356,6 +358,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 
 void AfiseazaBlocXY(void)
 {
+    RetineBlocAfisat();
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
     DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
     const SetariCanal canal1 = SetariCanal1();

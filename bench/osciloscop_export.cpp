@@ -1,0 +1,110 @@
+// The oscilloscope's trace saved as WAV or CSV (see osciloscop_export.h).
+#include "osciloscop_export.h"
+
+#include "Wavora.h"
+#include "fisier_sigur.h"
+#include "general.h"
+#include "osciloscop.h"
+#include "ui/panel_export.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The block last drawn: raw samples (8-bit sample less 128) and the values the screen shows (raw / 127).
+short blocAfisatBinCanal1[LUNGIME_BLOC];
+short blocAfisatBinCanal2[LUNGIME_BLOC];
+double blocAfisatCanal1[LUNGIME_BLOC];
+double blocAfisatCanal2[LUNGIME_BLOC];
+int blocAfisatExista = 0;
+
+int Refuza(const char *cale, const char *motiv)
+{
+    std::fprintf(stderr, "bench: cannot save the oscilloscope trace as %s: %s\n", cale ? cale : "", motiv);
+    return -1;
+}
+
+// 8-bit WAV samples are unsigned: the raw value plus 128.
+unsigned char OctetWav(short brut)
+{
+    return static_cast<unsigned char>(std::clamp(brut + 128, 0, 255));
+}
+
+std::string TextCsv()
+{
+    std::string text = "time (s),channel 1 (FS),channel 2 (FS)\n";
+    char rand[96];
+    for (int i = 0; i < LUNGIME_BLOC; i++) {
+        std::snprintf(rand, sizeof rand, "%.9g,%.9g,%.9g\n", i / RATA_ESANTIONARE, blocAfisatCanal1[i],
+                      blocAfisatCanal2[i]);
+        text += rand;
+    }
+    return text;
+}
+
+void SalveazaCuDialog(const char *titlu, const char *filtru, int (*salveaza)(const char *))
+{
+    std::string cale;
+    if (!PromptForFile(osciloscop, 1, titlu, filtru, &cale))
+        return;
+    if (salveaza(cale.c_str()) != 0)
+        ShowFileFailure(osciloscop, ("The trace could not be saved as " + cale +
+                                     (blocAfisatExista ? "." : ": no trace has been shown yet."))
+                                        .c_str());
+}
+
+}  // namespace
+
+void RetineBlocAfisat(void)
+{
+    std::copy(bufferAchizBinCanal1, bufferAchizBinCanal1 + LUNGIME_BLOC, blocAfisatBinCanal1);
+    std::copy(bufferAchizBinCanal2, bufferAchizBinCanal2 + LUNGIME_BLOC, blocAfisatBinCanal2);
+    std::copy(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC, blocAfisatCanal1);
+    std::copy(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC, blocAfisatCanal2);
+    blocAfisatExista = 1;
+}
+
+int SalveazaBlocAfisatWav(const char *cale)
+{
+    if (!blocAfisatExista)
+        return Refuza(cale, "no trace has been shown yet");
+    unsigned char cadre[2 * LUNGIME_BLOC];
+    for (int i = 0; i < LUNGIME_BLOC; i++) {
+        cadre[2 * i] = OctetWav(blocAfisatBinCanal1[i]);
+        cadre[2 * i + 1] = OctetWav(blocAfisatBinCanal2[i]);
+    }
+    const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION, cadre, sizeof cadre);
+    if (stare != 0) {
+        char motiv[48];
+        std::snprintf(motiv, sizeof motiv, "the file cannot be written (Wavora status %d)", stare);
+        return Refuza(cale, motiv);
+    }
+    return 0;
+}
+
+int SalveazaBlocAfisatCsv(const char *cale)
+{
+    if (!blocAfisatExista)
+        return Refuza(cale, "no trace has been shown yet");
+    if (ScrieFisierSigur(cale, TextCsv()) != 0)
+        return Refuza(cale, std::strerror(errno));
+    return 0;
+}
+
+BENCH_CALLBACK SalveazaWavOsc(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SalveazaCuDialog("Save trace as WAV", "WAV files (*.wav)", SalveazaBlocAfisatWav);
+    return 0;
+}
+
+BENCH_CALLBACK SalveazaCsvOsc(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SalveazaCuDialog("Save trace as CSV", "CSV files (*.csv)", SalveazaBlocAfisatCsv);
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Saving the oscilloscope's trace: the block the screen shows (kept when it is drawn, so a frozen or
+// untriggered screen is saved as it stands) as a WAV file in the block's own format (2 channels, 8 bits,
+// 44100 frames per second, through Wavora's WAV writer) or as CSV: time in s from the block's first sample
+// and each channel in full scale, after a header line.
+#pragma once
+
+#include "ui/userint.h"
+
+// Keeps the block in the acquisition buffers as the one shown; the display calls it whenever it draws.
+void RetineBlocAfisat(void);
+
+// Both return 0, or after one line on stderr -1 when no trace has been shown yet or the file cannot be
+// written.
+int SalveazaBlocAfisatWav(const char *cale);
+int SalveazaBlocAfisatCsv(const char *cale);
+
+// The File menu's commands: ask for a file, then save (a failure is also shown in a message box).
+BENCH_CALLBACK SalveazaWavOsc(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK SalveazaCsvOsc(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
