@@ -58,6 +58,10 @@ BenchGraph::BenchGraph(QWidget *parent)
     setAxisScaleDraw(QwtPlot::yRight, right_.labels);
     setAutoReplot(false);  // every change schedules one replot for the next event-loop turn
     setCanvasBackground(QColor(12, 12, 12));
+    // Qwt keeps a pixmap copy of each canvas to repaint from; the graphs are replotted with new data at
+    // every tick, so the copy only costs memory (a canvas-sized pixmap per graph).
+    if (auto *plotCanvas = qobject_cast<QwtPlotCanvas *>(canvas()))
+        plotCanvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
     auto *grid = new QwtPlotGrid;
     grid->setMajorPen(QColor(90, 90, 90), 0, Qt::DotLine);
     grid->attach(this);

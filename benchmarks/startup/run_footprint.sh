@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs the start-up footprint comparison, headless on the loopback cable: RUNS runs (default 5)
+# each of bench and of a reference window holding one QwtPlot, as separate processes; prints the medians
+# of the time from the process start to the main window shown and of the peak resident memory (bench
+# with every panel opened once), and their ratios. BUILD_DIR chooses the build folder (default build).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target startup_footprint -j4 >/dev/null
+QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/startup/startup_footprint" "${1:-5}"

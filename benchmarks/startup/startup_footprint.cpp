@@ -1,0 +1,215 @@
+// Start-up time and peak resident memory of bench beside a reference: a Qt Widgets window holding one
+// QwtPlot with a 2048-point curve, built here. Each run is a process of its own (this program again, in
+// the mode named by its first argument), timed from just before it is spawned to its main window
+// shown and painted once. bench's peak is read after every panel has been opened once through its
+// launch command and has run for a while; the reference's after the same wait. Prints medians and
+// the ratios bench / reference.
+#include "general.h"
+#include "ui/uitest.h"
+#include "ui/userint.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int stepGapMs = 5;   // lets each shown window be painted, as on a desktop
+constexpr int settleMs = 500;  // the instruments' timers tick and draw before the peak is read
+
+double monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long peakResidentKB()
+{
+    long peak = -1;
+    if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof(line), status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
+// What a child run reports on stdout: its start-up time and its peak resident memory.
+double spawnedAtMs = 0;
+double shownAfterMs = 0;
+
+// Runs once the event loop has started after the main window's show: the window is painted whole now.
+void noteShown()
+{
+    QCoreApplication::processEvents();  // the posted show and expose events
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->repaint();
+    shownAfterMs = monotonicMs() - spawnedAtMs;
+}
+
+void report()
+{
+    std::printf("%.3f %ld\n", shownAfterMs, peakResidentKB());
+    std::fflush(stdout);
+}
+
+std::vector<std::function<void()>> steps;
+
+// The next step is scheduled before this one runs, because a first launch returns only at quit.
+void runStep(size_t step, int delayMs)
+{
+    QTimer::singleShot(delayMs, [step] {
+        if (step + 1 < steps.size())
+            runStep(step + 1, step + 2 == steps.size() ? settleMs : stepGapMs);
+        steps[step]();
+    });
+}
+
+int runBench(char *argv[])
+{
+    if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
+        return 1;
+    uitest::setPanelFolder(BENCH_PANELS_DIR);
+    steps.push_back(noteShown);
+    for (CtrlCallbackPtr launcher : {CallGen, CallSpec, CallOsc, CallMA, CallMFMP, CallMIA})
+        steps.push_back([launcher] { launcher(bench, 0, EVENT_COMMIT, nullptr, 0, 0); });
+    steps.push_back([] {
+        report();
+        CallQUIT(bench, 0, EVENT_COMMIT, nullptr, 0, 0);
+    });
+    runStep(0, 0);
+    char program[] = "bench";
+    char *benchArgv[] = {program, nullptr};
+    return benchMain(1, benchArgv) == 0 ? 0 : 1;
+}
+
+int runReference(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle("Reference");
+    auto *layout = new QVBoxLayout(&window);
+    auto *plot = new QwtPlot(&window);
+    layout->addWidget(plot);
+    std::vector<double> x(2048), y(2048);
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = double(i);
+        y[i] = std::sin(2 * M_PI * double(i) / 256.0);
+    }
+    auto *curve = new QwtPlotCurve("signal");
+    curve->setSamples(x.data(), y.data(), int(x.size()));
+    curve->attach(plot);
+    window.resize(640, 480);
+    window.show();
+    QTimer::singleShot(0, noteShown);
+    QTimer::singleShot(settleMs, [] {
+        report();
+        QCoreApplication::quit();
+    });
+    return application.exec();
+}
+
+struct Run {
+    double shownMs;
+    double peakMB;
+};
+
+// Spawns this program in `mode` and reads what it reports; false when it fails.
+bool spawnRun(const char *mode, Run &run)
+{
+    int output[2];
+    if (pipe(output) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // Qt's start-up chatter
+    char self[] = "/proc/self/exe";
+    const std::string spawnedAt = std::to_string(monotonicMs());
+    std::vector<char *> argv{self, const_cast<char *>(mode), const_cast<char *>(spawnedAt.c_str()), nullptr};
+    pid_t child = -1;
+    const bool spawned = posix_spawn(&child, self, &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; spawned && (got = read(output[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(got));
+    close(output[0]);
+    int status = 0;
+    if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    long peakKB = 0;
+    if (std::sscanf(text.c_str(), "%lf %ld", &run.shownMs, &peakKB) != 2)
+        return false;
+    run.peakMB = double(peakKB) / 1024.0;
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && (std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "reference") == 0)) {
+        spawnedAtMs = std::atof(argv[2]);
+        return std::strcmp(argv[1], "bench") == 0 ? runBench(argv) : runReference(argc, argv);
+    }
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (runs <= 0) {
+        std::fprintf(stderr, "startup_footprint: the number of runs must be positive\n");
+        return 2;
+    }
+    std::vector<double> benchShown, benchPeak, referenceShown, referencePeak;
+    for (int i = 0; i < runs; ++i) {
+        Run benchRun{}, referenceRun{};
+        if (!spawnRun("reference", referenceRun) || !spawnRun("bench", benchRun)) {
+            std::fprintf(stderr, "startup_footprint: a run failed (run it with a platform, e.g. offscreen)\n");
+            return 1;
+        }
+        referenceShown.push_back(referenceRun.shownMs);
+        referencePeak.push_back(referenceRun.peakMB);
+        benchShown.push_back(benchRun.shownMs);
+        benchPeak.push_back(benchRun.peakMB);
+    }
+    const double shownRatio = median(benchShown) / median(referenceShown);
+    const double peakRatio = median(benchPeak) / median(referencePeak);
+    std::printf("start-up footprint, offscreen, medians of %d runs of each\n", runs);
+    std::printf("%-44s %22s %20s\n", "", "start-up to shown (ms)", "peak resident (MB)");
+    std::printf("%-44s %22.1f %20.1f\n", "reference: a window with one QwtPlot", median(referenceShown),
+                median(referencePeak));
+    std::printf("%-44s %22.1f %20.1f\n", "bench: main panel / every panel opened once", median(benchShown),
+                median(benchPeak));
+    std::printf("%-44s %22.2f %20.2f\n", "ratio bench / reference", shownRatio, peakRatio);
+    return 0;
+}
