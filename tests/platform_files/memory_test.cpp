@@ -10,9 +10,13 @@
 #include <thread>
 #include <vector>
 
-// An impossible request must come back as a failed allocation, also under AddressSanitizer, which would
-// otherwise stop the process instead of letting the allocator fail.
+// An impossible request must come back as a failed allocation, also under AddressSanitizer or
+// ThreadSanitizer, which would otherwise stop the process instead of letting the allocator fail.
 extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }
