@@ -50,7 +50,7 @@ std::chrono::steady_clock::time_point ultimaDeclansare;
 std::string TextNivel(double fs)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f FS", fs);
+    std::snprintf(text, sizeof text, "%.3f FS", std::fabs(fs) < 5e-4 ? 0.0 : fs);  // never "-0.000"
     return text;
 }
 
@@ -254,15 +254,16 @@ Declansare Declanseaza(const SetariCanal &setariSursa, const double *sursa)
     return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Waiting"};
 }
 
-std::string TextInterval(double secunde)
+// The time between the vertical cursors and its inverse; `canal` names the channel ("" when both share it).
+std::string TextInterval(double secunde, const char *canal)
 {
-    char text[64];
+    char text[80];
     if (secunde <= 0.0)
-        std::snprintf(text, sizeof text, "Δt 0 ms  1/Δt ---");
+        std::snprintf(text, sizeof text, "Δt%s 0 ms\n1/Δt%s ---", canal, canal);
     else if (secunde < 1e-3)
-        std::snprintf(text, sizeof text, "Δt %.1f µs  1/Δt %.1f Hz", secunde * 1e6, 1.0 / secunde);
+        std::snprintf(text, sizeof text, "Δt%s %.1f µs\n1/Δt%s %.1f Hz", canal, secunde * 1e6, canal, 1.0 / secunde);
     else
-        std::snprintf(text, sizeof text, "Δt %.3f ms  1/Δt %.2f Hz", secunde * 1e3, 1.0 / secunde);
+        std::snprintf(text, sizeof text, "Δt%s %.3f ms\n1/Δt%s %.2f Hz", canal, secunde * 1e3, canal, 1.0 / secunde);
     return text;
 }
 
@@ -294,10 +295,11 @@ void AfiseazaCitireCursoare(void)
     } else {
         const char *unitate = nullptr;
         const double secunde = orizontal / FactorTimp(canal1, unitate);
-        text = TextInterval(secunde);
-        if (canal1.zoom != canal2.zoom)
-            text += "\nchannel 2: " + TextInterval(secunde * canal1.zoom / canal2.zoom);
-        text += "\nΔV1 " + TextNivel(vertical) + "  ΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala);
+        const bool timpComun = canal1.zoom == canal2.zoom;
+        text = TextInterval(secunde, timpComun ? "" : "1");
+        if (!timpComun)
+            text += "\n" + TextInterval(secunde * canal1.zoom / canal2.zoom, "2");
+        text += "\nΔV1 " + TextNivel(vertical) + "\nΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala);
     }
     SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, text.c_str());
 }

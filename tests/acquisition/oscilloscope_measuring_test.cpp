@@ -415,7 +415,7 @@ TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
     ASSERT_NE(cursors, nullptr);
     EXPECT_TRUE(cursors->isVisible());
     // At a quarter and three quarters of the screen: half the 46.44 ms across, half the 2.4 FS up.
-    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "Δt 23.220 ms  1/Δt 43.07 Hz\nΔV1 1.200 FS  ΔV2 1.200 FS");
+    EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "Δt 23.220 ms\n1/Δt 43.07 Hz\nΔV1 1.200 FS\nΔV2 1.200 FS");
 
     // Cursor 2 dragged to 30 ms; cursor 3 to -1.0 FS.
     const double block = 2048 * msPerSample;
@@ -436,7 +436,7 @@ TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
     GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 3, &x, &y3);
     GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 4, &x, &y4);
     char expected[160];
-    std::snprintf(expected, sizeof expected, "Δt %.3f ms  1/Δt %.2f Hz\nΔV1 %.3f FS  ΔV2 %.3f FS", x2 - x1,
+    std::snprintf(expected, sizeof expected, "Δt %.3f ms\n1/Δt %.2f Hz\nΔV1 %.3f FS\nΔV2 %.3f FS", x2 - x1,
                   1000.0 / (x2 - x1), y4 - y3, y4 - y3);
     EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), expected);
 
@@ -455,7 +455,7 @@ TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
     SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 4.0);
     SetCtrlVal(osciloscop, OSCILOSCOP_SCALA_CANAL2, 3);  // 0.2 FS/div
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
-    EXPECT_TRUE(labelText(OSCILOSCOP_CITIRE_CURSOARE).contains("\nchannel 2: Δt "));
+    EXPECT_TRUE(labelText(OSCILOSCOP_CITIRE_CURSOARE).contains("\nΔt2 "));
 
     uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
     EXPECT_FALSE(cursors->isVisible());

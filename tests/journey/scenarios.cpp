@@ -315,6 +315,16 @@ void pictures(Script &script, const std::string &folder)
 
     openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
     script.check("oscilloscope reads channel 2", oscilloscopeReadsPeriods("2", [] { return 12; }));
+    // A triggered trace with its measurements and the cursors' readouts: Normal trigger on channel 1's
+    // rising crossing of 0, 10 % into the screen, both channels at zoom 4.
+    script.act("choose Normal in OSCILOSCOP_MOD_DECLANSARE", [] { return chooseItem("OSCILOSCOP_MOD_DECLANSARE", 2); });
+    script.act("choose 10 % in OSCILOSCOP_LOC_DECLANSARE", [] { return chooseItem("OSCILOSCOP_LOC_DECLANSARE", 1); });
+    for (const char *zoom : {"OSCILOSCOP_ZOOM_CANAL1", "OSCILOSCOP_ZOOM_CANAL2"}) {
+        const std::string name = zoom;
+        script.act("type 4 in " + name, [name] { return typeValue(name, "4"); });
+        script.act("leave " + name, [name] { return leaveControl(name); });
+    }
+    script.act("click OSCILOSCOP_CURSOARE", [] { return clickControl("OSCILOSCOP_CURSOARE"); });
 
     openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
     script.check("analyser draws both spectra", [](std::string &detail) {
@@ -338,6 +348,12 @@ void pictures(Script &script, const std::string &folder)
     picture(script, folder, "GENERATOR", "generator.png");
     picture(script, folder, "OSCILOSCOP", "osciloscop.png");
     picture(script, folder, "ANALIZOR", "analizor.png");
+    for (const char *zoom : {"OSCILOSCOP_ZOOM_CANAL1", "OSCILOSCOP_ZOOM_CANAL2"}) {
+        const std::string name = zoom;
+        script.act("type 1 in " + name, [name] { return typeValue(name, "1"); });
+        script.act("leave " + name, [name] { return leaveControl(name); });
+    }
+    script.act("click OSCILOSCOP_CURSOARE", [] { return clickControl("OSCILOSCOP_CURSOARE"); });
     closePanel(script, "GENERATOR_ON_OFF", "GENERATOR");
 
     openPanel(script, "GENERAL_MA", "MA");
