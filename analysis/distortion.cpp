@@ -48,12 +48,14 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
     WindowFigures shape;
     if (const int status = GetWindowFigures(window, &shape))
         return status;
-    const int half = shape.lobeBins;
     // DC's lobe (DC is always centred on bin 0) is never the tone: the search starts past it.
     SpectralPeak peak;
     if (const int status = FindSpectralPeak(power, bins, std::min(shape.mainLobeBins + 1, bins - 1), window, n, &peak))
         return status;
 
+    // A tone's bins reach as far as the window's leakage needs, but no more than half the way to the next
+    // harmonic, so low tones and their harmonics keep bins of their own.
+    const int half = std::min(shape.lobeBins, std::max(shape.mainLobeBins + 1, static_cast<int>(peak.bin / 2)));
     std::vector<char> claimed(static_cast<size_t>(bins), 0);
     const Lobe fundamental = ClaimLobe(power, claimed, peak.peakBin, half);
     std::vector<Lobe> harmonics;

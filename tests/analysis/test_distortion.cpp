@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,18 @@ TEST(MeasureDistortion, SinadOfARoundingQuantiserIsItsTheoreticalFigure)
     const DistortionFigures figures = Measure(block, WINDOW_HANN);
     EXPECT_NEAR(figures.sinadDb, theory, 0.5);
     EXPECT_NEAR(figures.enob, (theory - 1.76) / 6.02, 0.1);
+}
+
+// 150 Hz is 7 bins: its second harmonic lies within Hann's ten bins of it, so the tones' bins are halved
+// (counted whole, the harmonic would vanish into the fundamental).
+TEST(MeasureDistortion, LowToneKeepsItsHarmonicsBinsApart)
+{
+    const double f = 150.0 * BlockSize / 44100.0;
+    const DistortionFigures hann = Measure(Tones({{f, 0.5, 0.1}, {2 * f, 0.01, 1.3}}), WINDOW_HANN);
+    EXPECT_NEAR(hann.thdPercent, 2.0, 0.1);
+    const DistortionFigures harris = Measure(Tones({{f, 0.5, 0.1}, {2 * f, 0.01, 1.3}}), WINDOW_BLACKMAN_HARRIS);
+    EXPECT_NEAR(harris.thdPercent, 2.0, 0.1);
+    std::printf("150 Hz, 2 %% second harmonic: Hann %.3f %%, Blackman-Harris %.3f %%\n", hann.thdPercent, harris.thdPercent);
 }
 
 TEST(MeasureDistortion, RectangularWindowMeasuresWholePeriodTones)
