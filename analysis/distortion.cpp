@@ -78,7 +78,9 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
         noise += density * lobe.bins;
     }
     noise += density * fundamental.bins;
-    const double tone = std::max(0.0, fundamental.power - density * fundamental.bins);
+    // The fundamental's power from its interpolated, scalloping-corrected peak: a tone's bins add up to
+    // its centred peak bin times the window's noise bandwidth, however far its leakage reaches.
+    const double tone = peak.centredPower * shape.noiseBandwidth;
 
     figures->fundamentalBin = peak.bin;
     figures->harmonics = static_cast<int>(harmonics.size());

@@ -1,7 +1,8 @@
 // Distortion figures of the strongest tone in a one-sided power spectrum: THD over the harmonics 2 to 9
-// that lie below the last bin, THD+N, SNR, SINAD and ENOB. Each tone's power is the sum of the bins of
-// its window lobe; the noise is what the remaining bins hold (DC's main lobe left out), its density
-// carried under the tones' lobes. The tone is searched past DC's main lobe.
+// that lie below the last bin, THD+N, SNR, SINAD and ENOB. The fundamental's power is its interpolated
+// centred peak times the window's noise bandwidth, each harmonic's the sum of its bins; the noise is what
+// the remaining bins hold (DC's main lobe left out), its density carried under the tones' bins. The
+// tone is searched past DC's main lobe.
 #pragma once
 
 #include "analysis_status.h"
