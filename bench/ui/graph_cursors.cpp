@@ -123,7 +123,9 @@ void GraphCursors::drag(const QPointF &point)
 
 bool GraphCursors::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != plot_->canvas() || !visible_ || event->type() != QEvent::KeyPress)
+    // The event type first: the canvas gets events (hide, focus out) while the plot is being destroyed,
+    // when the plot must not be called.
+    if (event->type() != QEvent::KeyPress || !visible_ || watched != plot_->canvas())
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const double step = key->modifiers() & Qt::ShiftModifier ? 10 * keyStep : keyStep;
