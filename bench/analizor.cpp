@@ -45,6 +45,7 @@ struct CanalAnalizor {
     bool dbfsDesenat = false;    // the units of the plots drawn
     AverageState stareMediere{0, 0};
     int blocuriVarf = 0;         // blocks in the peak hold; 0 restarts it
+    bool retinereVarfPornita = false;  // the peak-hold switch at the last tick
     double ultimulBloc[LUNGIME_BLOC] = {};  // the block last taken in, to take each block in once
     bool areBloc = false;
     double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
@@ -122,7 +123,11 @@ const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
         putere = canal.medie;
     }
     SetCtrlVal(analizor, canal.controlBlocuriMediate, mediere == AVERAGE_OFF ? 0 : canal.stareMediere.count);
-    if (CitesteInt(canal.controlRetinereVarf) != 0 && (blocNou || canal.blocuriVarf == 0))
+    const bool retinereVarf = CitesteInt(canal.controlRetinereVarf) != 0;
+    if (retinereVarf && !canal.retinereVarfPornita)
+        canal.blocuriVarf = 0;  // switched on: the hold starts afresh
+    canal.retinereVarfPornita = retinereVarf;
+    if (retinereVarf && (blocNou || canal.blocuriVarf == 0))
         HoldPeaks(putere, NUMAR_BINURI_AFISATE, &canal.blocuriVarf, canal.varf);
     return putere;
 }

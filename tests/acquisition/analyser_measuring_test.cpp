@@ -296,8 +296,14 @@ TEST_F(AnalyserMeasuring, PeakHoldKeepsAToneThatHasStoppedUntilReset)
     EXPECT_EQ(drawn[1].y, drawn[0].y);  // the hold starts again from the next block
 
     SetCtrlVal(analizor, ANALIZOR_RETINERE_VARF_CANAL1, 0);
-    feed(noise(0.001));
+    feed(tones({{300, 0.8}}));
     EXPECT_EQ(plots().size(), 1u);
+    // Switched on again, the hold starts from the next block, without what it held before.
+    SetCtrlVal(analizor, ANALIZOR_RETINERE_VARF_CANAL1, 1);
+    feed(noise(0.001));
+    drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].y, drawn[0].y);
 }
 
 TEST_F(AnalyserMeasuring, DbfsPutsAFullScaleSineAtZeroInEveryWindowAboveAFloorOfMinus140)
