@@ -1,11 +1,14 @@
-// The two-channel function generator: sine, triangle, square or noise per channel, looped on the sound
-// card's stereo output, and the pieces of the generation cycle the AM and FM/PM generators reuse.
+// The two-channel function generator: sine, triangle, square, noise or a WAV file's waveform per channel,
+// looped on the sound card's stereo output, and the pieces of the generation cycle the AM and FM/PM
+// generators reuse.
 #include "generator.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Wavora.h"
+#include "calibrare.h"
+#include "forma_wav.h"
 #include "general.h"
 #include "synthesis.h"
 
@@ -38,6 +41,17 @@ void AfiseazaGenerator()
         DeseneazaBufferGenerare(generator, GENERATOR_GRAPH_CANAL2, bufferGenerareCanal2, &handleGraphCanal2);
 }
 
+// One channel's buffer: a synthesised shape, or the channel's WAV-file waveform.
+void PregatesteCanal(int canal, int tip, double amplitudine, double frecventa, double faza, double *buffer)
+{
+    if (tip == SEMNAL_FISIER)
+        PregatesteFormaWav(canal, amplitudine,
+                           static_cast<int>(std::lround(frecventa * NumarEsantioaneGenerare / RataEsantionareGenerare)),
+                           buffer);
+    else
+        PregatireSemnalGenerare(tip, amplitudine, frecventa, faza, buffer);
+}
+
 void CitesteTipurileSemnalelor()
 {
     GetCtrlVal(generator, GENERATOR_TIP_SEMNAL_CANAL1, &tipulSemnalGeneratCanal1);
@@ -49,10 +63,10 @@ void CitesteTipurileSemnalelor()
 void GenereazaSemnaleGenerator()
 {
     CitesteTipurileSemnalelor();
-    PregatireSemnalGenerare(tipulSemnalGeneratCanal1, amplitudineGenerareCanal1, frecventaGenerareCanal1,
-                            fazaGenerareCanal1, bufferGenerareCanal1);
-    PregatireSemnalGenerare(tipulSemnalGeneratCanal2, amplitudineGenerareCanal2, frecventaGenerareCanal2,
-                            fazaGenerareCanal2, bufferGenerareCanal2);
+    PregatesteCanal(1, tipulSemnalGeneratCanal1, amplitudineGenerareCanal1, frecventaGenerareCanal1,
+                    fazaGenerareCanal1, bufferGenerareCanal1);
+    PregatesteCanal(2, tipulSemnalGeneratCanal2, amplitudineGenerareCanal2, frecventaGenerareCanal2,
+                    fazaGenerareCanal2, bufferGenerareCanal2);
     if (RedaBuffereleGenerare(numarIteratiiGenerare, bufferGenerareCanal1, bufferGenerareCanal2))
         AfiseazaGenerator();
 }
@@ -216,15 +230,19 @@ BENCH_CALLBACK StartStopGen(int, int, int event, void *, int, int)
 
 BENCH_CALLBACK SeteazaAmplitudineGenCanal1(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
+    if (event == EVENT_COMMIT) {
         GetCtrlVal(generator, GENERATOR_AMPLITUDINE_CANAL1, &amplitudineGenerareCanal1);
+        ArataVoltiGenerator();
+    }
     return 0;
 }
 
 BENCH_CALLBACK SeteazaAmplitudineGenCanal2(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
+    if (event == EVENT_COMMIT) {
         GetCtrlVal(generator, GENERATOR_AMPLITUDINE_CANAL2, &amplitudineGenerareCanal2);
+        ArataVoltiGenerator();
+    }
     return 0;
 }
 
@@ -257,8 +275,11 @@ BENCH_CALLBACK CallTimeGen(int, int, int event, void *, int, int)
 
 BENCH_CALLBACK CallTimerAfisGen(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_TIMER_TICK)
+    if (event == EVENT_TIMER_TICK) {
         AfiseazaGenerator();
+        // Calibration may have changed on another panel since the amplitudes were last shown.
+        ArataVoltiGenerator();
+    }
     return 0;
 }
 

@@ -22,12 +22,19 @@ constexpr int GENERATOR_START_STOP = 16;
 constexpr int GENERATOR_ON_OFF = 17;
 // Text indicator: "Running" or "Stopped".
 constexpr int GENERATOR_STARE = 18;
+// Text indicators: the WAV file each channel plays as its waveform, or why a file was refused.
+constexpr int GENERATOR_FISIER_CANAL1 = 19;
+constexpr int GENERATOR_FISIER_CANAL2 = 20;
+// Text indicators: each channel's amplitude in volts, when the output is calibrated (else empty).
+constexpr int GENERATOR_VOLTI_CANAL1 = 21;
+constexpr int GENERATOR_VOLTI_CANAL2 = 22;
 
 // Signal types of the channel selectors (the ring's item index).
 constexpr int SEMNAL_SINUS = 0;
 constexpr int SEMNAL_TRIUNGHI = 1;
 constexpr int SEMNAL_DREPTUNGHI = 2;
 constexpr int SEMNAL_ZGOMOT = 3;
+constexpr int SEMNAL_FISIER = 4;  // the waveform of a WAV file (forma_wav)
 
 // Every generation buffer: 2048 samples at 44100 samples per second.
 constexpr int NumarEsantioaneGenerare = 2048;

@@ -5,6 +5,7 @@
 // 0.3 FS per division, position 0, both channels on) the picture is the block from its first sample.
 #include "osciloscop_afisare.h"
 
+#include "calibrare.h"
 #include "general.h"
 #include "measurements.h"
 #include "osciloscop.h"
@@ -46,12 +47,14 @@ int modDeclansareAnterior = DECLANSARE_OFF;
 int declansareArmata = 0;
 std::chrono::steady_clock::time_point ultimaDeclansare;
 
-// The one place where a level in full scale becomes a shown value with its unit.
-std::string TextNivel(double fs)
+// The one place where a level in full scale becomes a shown value with its unit: FS, and volts beside it
+// when the channel's input is calibrated.
+std::string TextNivel(double fs, int canal)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f FS", std::fabs(fs) < 5e-4 ? 0.0 : fs);  // never "-0.000"
-    return text;
+    const double shown = std::fabs(fs) < 5e-4 ? 0.0 : fs;  // never "-0.000"
+    std::snprintf(text, sizeof text, "%.3f FS", shown);
+    return text + TextVolti(DIRECTIE_INTRARE, canal, shown);
 }
 
 // The zoom a trace is drawn with. Below 1 (0 and NaN included) the whole block is drawn, as at zoom 1, and
@@ -151,7 +154,7 @@ int CautaDeclansare(const double *sursa, double nivel, int panta, double esantio
 }
 
 // The measurements readout of a channel's block, and its frequency alone for the graph's description.
-std::string TextMasuratori(const double *buffer, std::string &frecventaMasurata)
+std::string TextMasuratori(const double *buffer, int canal, std::string &frecventaMasurata)
 {
     WaveformMeasurements m{};
     MeasureWaveform(buffer, LUNGIME_BLOC, RATA_ESANTIONARE, &m);
@@ -165,8 +168,8 @@ std::string TextMasuratori(const double *buffer, std::string &frecventaMasurata)
     char durata[32] = "duty ---";
     if (m.hasDuty)
         std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
-    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak) + "  mean " + TextNivel(m.mean) + "\nRMS " +
-           TextNivel(m.rmsTotal) + "  AC " + TextNivel(m.rmsAC) + "  " + durata;
+    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak, canal) + "  mean " + TextNivel(m.mean, canal) +
+           "\nRMS " + TextNivel(m.rmsTotal, canal) + "  AC " + TextNivel(m.rmsAC, canal) + "  " + durata;
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as
@@ -214,7 +217,8 @@ std::string AfiseazaCanal(const char *nume, const double *buffer, const SetariCa
     if (plot > 0)
         SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
     std::string frecventaMasurata;
-    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer, frecventaMasurata).c_str());
+    const int canal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
+    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer, canal, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
 }
 
@@ -291,7 +295,7 @@ void AfiseazaCitireCursoare(void)
     std::string text;
     if (modXY) {
         // Both cursor pairs measure levels: channel 1 across, channel 2 up.
-        text = "ΔV1 " + TextNivel(orizontal) + "\nΔV2 " + TextNivel(vertical);
+        text = "ΔV1 " + TextNivel(orizontal, 1) + "\nΔV2 " + TextNivel(vertical, 2);
     } else {
         const char *unitate = nullptr;
         const double secunde = orizontal / FactorTimp(canal1, unitate);
@@ -299,7 +303,7 @@ void AfiseazaCitireCursoare(void)
         text = TextInterval(secunde, timpComun ? "" : "1");
         if (!timpComun)
             text += "\n" + TextInterval(secunde * canal1.zoom / canal2.zoom, "2");
-        text += "\nΔV1 " + TextNivel(vertical) + "\nΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala);
+        text += "\nΔV1 " + TextNivel(vertical, 1) + "\nΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala, 2);
     }
     SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, text.c_str());
 }

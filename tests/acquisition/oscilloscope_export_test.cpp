@@ -102,15 +102,16 @@ protected:
     std::string folder;
 };
 
-TEST_F(OscilloscopeExport, FileMenuOffersWavAndCsvBeforeThePictureAndReadouts)
+TEST_F(OscilloscopeExport, FileMenuOffersWavCsvAndCalibrationBeforeThePictureAndReadouts)
 {
     auto *bar = uitest::panelWindow(osciloscop)->findChild<QMenuBar *>();
     ASSERT_NE(bar, nullptr);
     const QList<QAction *> actions = bar->actions()[0]->menu()->actions();
-    ASSERT_GE(actions.size(), 3);
+    ASSERT_GE(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), "Save trace as &WAV…");
     EXPECT_EQ(actions[1]->text(), "Save trace as CS&V…");
-    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[2]->text(), "C&alibration…");
+    EXPECT_TRUE(actions[3]->isSeparator());
 }
 
 TEST_F(OscilloscopeExport, CsvHoldsTheFrozenTraceAsDrawn)

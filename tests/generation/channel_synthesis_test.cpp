@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "forma_wav.h"
 #include "generator.h"
 
 namespace {
@@ -99,6 +100,15 @@ TEST(ChannelSynthesis, EveryBufferStartsAtTheGivenPhase)
     EXPECT_NEAR(y[0], 1.0, 1e-15);
     PregatireSemnalGenerare(SEMNAL_SINUS, 1.0, Step * 10, 0.0, y.data());
     EXPECT_EQ(y[0], 0.0);
+}
+
+TEST(ChannelSynthesis, WavFileWaveformOfAChannelWithoutAFileIsSilence)
+{
+    for (int channel : {1, 2}) {
+        std::vector<double> y(N, 0.7);
+        PregatesteFormaWav(channel, 1.0, 47, y.data());
+        EXPECT_EQ(y, std::vector<double>(N, 0.0)) << "channel " << channel;
+    }
 }
 
 } // namespace

@@ -48,7 +48,11 @@ const std::vector<PanelFile> &Panels()
           {GENERATOR_TIMER_AFIS, Timer, "CallTimerAfisGen"},
           {GENERATOR_START_STOP, Toggle, "StartStopGen"},
           {GENERATOR_ON_OFF, Button, "OnOffGenerator"},
-          {GENERATOR_STARE, Text, ""}}},
+          {GENERATOR_STARE, Text, ""},
+          {GENERATOR_FISIER_CANAL1, Text, ""},
+          {GENERATOR_FISIER_CANAL2, Text, ""},
+          {GENERATOR_VOLTI_CANAL1, Text, ""},
+          {GENERATOR_VOLTI_CANAL2, Text, ""}}},
         {"MA.uir",
          &ma,
          {{MA_FORMA_MODULATOARE, Ring, "SeteazaFormaModulatoareiMA"},
@@ -168,9 +172,10 @@ TEST_F(PanelFiles, RingItemsFollowTheTypeCodes)
                 texts.push_back(ring->itemText(i).toStdString());
         return texts;
     };
-    const std::vector<std::string> all = {"Sine", "Triangle", "Square", "White noise"};
+    const std::vector<std::string> all = {"Sine", "Triangle", "Square", "White noise", "WAV file"};
     EXPECT_EQ(items(generator, GENERATOR_TIP_SEMNAL_CANAL1), all);
     EXPECT_EQ(items(generator, GENERATOR_TIP_SEMNAL_CANAL2), all);
+    EXPECT_EQ(all[SEMNAL_FISIER], "WAV file");
     EXPECT_EQ(items(ma, MA_FORMA_MODULATOARE), std::vector<std::string>(all.begin(), all.begin() + 3));
 }
 

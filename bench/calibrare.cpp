@@ -1,0 +1,172 @@
+// Volts per full scale of each channel, its panel and the measurement against a known voltage (see
+// calibrare.h).
+#include "calibrare.h"
+
+#include "general.h"
+#include "generator.h"
+#include "osciloscop.h"
+#include "statistics.h"
+
+#include <cmath>
+#include <cstdio>
+
+int calibrare = 0;
+void (*calibrareSchimbata)(void) = nullptr;
+
+namespace {
+
+double voltiPeFS[2][2] = {{0.0, 0.0}, {0.0, 0.0}};  // [direction][channel - 1]
+
+// Below this RMS (about three steps of the 8-bit input) a measurement would be mostly quantisation.
+constexpr double RmsMinimMasurare = 3.0 / 127.0;
+
+bool CanalValid(int directie, int canal)
+{
+    return (directie == DIRECTIE_INTRARE || directie == DIRECTIE_IESIRE) && (canal == 1 || canal == 2);
+}
+
+const int controaleVolti[2][2] = {{CALIBRARE_INTRARE_CANAL1, CALIBRARE_INTRARE_CANAL2},
+                                  {CALIBRARE_IESIRE_CANAL1, CALIBRARE_IESIRE_CANAL2}};
+
+void ArataCalibrarea()
+{
+    if (calibrare <= 0)
+        return;
+    for (int directie = 0; directie < 2; directie++)
+        for (int canal = 1; canal <= 2; canal++)
+            SetCtrlVal(calibrare, controaleVolti[directie][canal - 1], VoltiPeFS(directie, canal));
+}
+
+void Masoara(int canal)
+{
+    double volti = 0.0;
+    GetCtrlVal(calibrare, CALIBRARE_TENSIUNE_CUNOSCUTA, &volti);
+    std::string motiv;
+    if (MasoaraCalibrareIntrare(canal, volti, &motiv) != 0) {
+        std::fprintf(stderr, "bench: cannot calibrate input channel %d: %s\n", canal, motiv.c_str());
+        SetCtrlVal(calibrare, CALIBRARE_STARE, ("Input " + std::to_string(canal) + " not measured: " + motiv).c_str());
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "Input %d measured: %.4g V per FS", canal, VoltiPeFS(DIRECTIE_INTRARE, canal));
+    SetCtrlVal(calibrare, CALIBRARE_STARE, text);
+    ArataCalibrarea();
+}
+
+}  // namespace
+
+double VoltiPeFS(int directie, int canal)
+{
+    return CanalValid(directie, canal) ? voltiPeFS[directie][canal - 1] : 0.0;
+}
+
+int SeteazaVoltiPeFS(int directie, int canal, double volti)
+{
+    if (!CanalValid(directie, canal) || !std::isfinite(volti) || volti < 0.0)
+        return -1;
+    voltiPeFS[directie][canal - 1] = volti;
+    ArataCalibrarea();
+    ArataVoltiGenerator();
+    if (calibrareSchimbata)
+        calibrareSchimbata();
+    return 0;
+}
+
+std::string TextVolti(int directie, int canal, double fs)
+{
+    const double volti = VoltiPeFS(directie, canal);
+    if (volti <= 0.0)
+        return std::string();
+    char text[40];
+    std::snprintf(text, sizeof text, " (%.4g V)", fs * volti);
+    return text;
+}
+
+int MasoaraCalibrareIntrare(int canal, double voltiRms, std::string *motiv)
+{
+    if (canal != 1 && canal != 2) {
+        *motiv = "no such channel";
+        return -1;
+    }
+    if (!std::isfinite(voltiRms) || voltiRms <= 0.0) {
+        *motiv = "enter the known voltage first";
+        return -1;
+    }
+    double ac = 0.0;
+    double dc = 0.0;
+    ACDCEstimator(canal == 1 ? bufferAchizCanal1 : bufferAchizCanal2, LUNGIME_BLOC, &ac, &dc);
+    if (!(ac >= RmsMinimMasurare)) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "the input is too weak (%.4f FS RMS); open the oscilloscope and apply the known voltage",
+                      ac);
+        *motiv = text;
+        return -1;
+    }
+    return SeteazaVoltiPeFS(DIRECTIE_INTRARE, canal, voltiRms / ac);
+}
+
+void ArataVoltiGenerator(void)
+{
+    if (generator <= 0)
+        return;
+    const int controale[2] = {GENERATOR_VOLTI_CANAL1, GENERATOR_VOLTI_CANAL2};
+    const double amplitudini[2] = {amplitudineGenerareCanal1, amplitudineGenerareCanal2};
+    for (int canal = 1; canal <= 2; canal++) {
+        const std::string volti = TextVolti(DIRECTIE_IESIRE, canal, amplitudini[canal - 1]);
+        // Without the brackets: the label stands beside the amplitude field.
+        SetCtrlVal(generator, controale[canal - 1],
+                   volti.empty() ? "" : (volti.substr(2, volti.size() - 3) + " peak").c_str());
+    }
+}
+
+BENCH_CALLBACK CallCalibrare(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    if (calibrare <= 0) {
+        calibrare = LoadPanel(0, "calibrare.uir", 1);
+        if (calibrare <= 0) {
+            calibrare = 0;
+            return -1;
+        }
+    }
+    ArataCalibrarea();
+    DisplayPanel(calibrare);
+    return 0;
+}
+
+BENCH_CALLBACK SeteazaCalibrare(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    for (int directie = 0; directie < 2; directie++)
+        for (int canal = 1; canal <= 2; canal++) {
+            double volti = 0.0;
+            GetCtrlVal(calibrare, controaleVolti[directie][canal - 1], &volti);
+            if (volti != VoltiPeFS(directie, canal))
+                SeteazaVoltiPeFS(directie, canal, volti);
+        }
+    return 0;
+}
+
+BENCH_CALLBACK MasoaraCalibrareCanal1(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        Masoara(1);
+    return 0;
+}
+
+BENCH_CALLBACK MasoaraCalibrareCanal2(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        Masoara(2);
+    return 0;
+}
+
+BENCH_CALLBACK OnOffCalibrare(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        HidePanel(calibrare);
+    return 0;
+}
