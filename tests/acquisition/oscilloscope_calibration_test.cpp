@@ -1,0 +1,85 @@
+// Calibration of the inputs with the oscilloscope on its real panel and the loopback cable: uncalibrated,
+// the measurements show FS only; measured against a known RMS voltage, a channel's levels show their volts
+// beside FS (the other channel's do not); an input too weak to measure is refused with the reason.
+#include "calibrare.h"
+#include "oscilloscope_fixture.h"
+#include "ui_driver.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+using namespace acquisition;
+
+QString labelText(int panel, int control)
+{
+    auto *label = qobject_cast<QLabel *>(uitest::control(panel, control));
+    return label ? label->text() : QString();
+}
+
+class InputCalibration : public Oscilloscope {
+protected:
+    void TearDown() override
+    {
+        SeteazaVoltiPeFS(DIRECTIE_INTRARE, 1, 0.0);
+        SeteazaVoltiPeFS(DIRECTIE_INTRARE, 2, 0.0);
+        if (calibrare > 0)
+            HidePanel(calibrare);
+        Oscilloscope::TearDown();
+    }
+};
+
+TEST_F(InputCalibration, UncalibratedMeasurementsShowFullScaleOnly)
+{
+    playSignal(sineLoop(4410, 100, 0.5), sineLoop(4410, 9, 0.5));
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1).contains(" FS"));
+    EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1).contains(" V)"));
+    EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains(" V)"));
+}
+
+TEST_F(InputCalibration, MeasuredAgainstAKnownVoltageTheChannelShowsVoltsBesideFullScale)
+{
+    playSignal(sineLoop(4410, 100, 0.5), sineLoop(4410, 9, 0.5));
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    std::string reason;
+    ASSERT_EQ(MasoaraCalibrareIntrare(1, 1.0, &reason), 0) << reason;
+    // 0.5 FS peak is 0.354 FS RMS: 1 V RMS makes full scale about 2.83 V.
+    EXPECT_NEAR(VoltiPeFS(DIRECTIE_INTRARE, 1), 2.0 * std::sqrt(2.0), 0.03);
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 0.0);
+
+    ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+    const QString shown = labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1);
+    const QRegularExpressionMatch rms = QRegularExpression(R"(RMS ([0-9.]+) FS \(([0-9.]+) V\))").match(shown);
+    ASSERT_TRUE(rms.hasMatch()) << shown.toStdString();
+    EXPECT_NEAR(rms.captured(2).toDouble(), rms.captured(1).toDouble() * VoltiPeFS(DIRECTIE_INTRARE, 1), 0.002);
+    EXPECT_NEAR(rms.captured(2).toDouble(), 1.0, 0.01) << "the known voltage reads back";
+    EXPECT_TRUE(shown.contains(QRegularExpression(R"(Vpp [0-9.]+ FS \([0-9.]+ V\))"))) << shown.toStdString();
+    EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains(" V)"));
+}
+
+TEST_F(InputCalibration, EnteredOnThePanelAndTooWeakAnInputIsRefused)
+{
+    stopSignal();
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    ASSERT_EQ(CallCalibrare(0, 0, EVENT_COMMIT, nullptr, 0, 0), 0);
+    SetCtrlVal(calibrare, CALIBRARE_TENSIUNE_CUNOSCUTA, 1.0);
+    testing::internal::CaptureStderr();
+    uitest::click(calibrare, CALIBRARE_MASOARA_CANAL2);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.rfind("bench: cannot calibrate input channel 2: the input is too weak", 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1);
+    EXPECT_TRUE(labelText(calibrare, CALIBRARE_STARE).startsWith("Input 2 not measured: the input is too weak"));
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 0.0);
+
+    SetCtrlVal(calibrare, CALIBRARE_INTRARE_CANAL2, 10.0);
+    SeteazaCalibrare(calibrare, CALIBRARE_INTRARE_CANAL2, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 10.0);
+    ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains("0.000 FS (0 V)"))
+        << labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).toStdString();
+}
+
+}  // namespace
