@@ -8,12 +8,6 @@ using namespace generation_test;
 
 namespace {
 
-std::string LabelText(int panel, int control)
-{
-    auto *label = ControlWidget<QLabel>(panel, control);
-    return label ? label->text().toStdString() : "";
-}
-
 class OutputCalibration : public ::testing::Test {
 protected:
     void SetUp() override

@@ -228,6 +228,13 @@ inline void ExpectState(int panel, int startStop, int indicator, bool running)
     EXPECT_EQ(shown.indicatorDescription, state);
 }
 
+// The text a text indicator shows.
+inline std::string LabelText(int panel, int control)
+{
+    auto *label = ControlWidget<QLabel>(panel, control);
+    return label ? label->text().toStdString() : "";
+}
+
 inline std::vector<double> Copy(const double *buffer)
 {
     return std::vector<double>(buffer, buffer + N);

@@ -16,12 +16,6 @@ using namespace generation_test;
 
 namespace {
 
-std::string LabelText(int control)
-{
-    auto *label = ControlWidget<QLabel>(generator, control);
-    return label ? label->text().toStdString() : "";
-}
-
 class WavWaveform : public ::testing::Test {
 protected:
     void SetUp() override
@@ -110,7 +104,7 @@ TEST_F(WavWaveform, FileOfOneBlockAtOnePeriodPlaysSampleForSample)
     ASSERT_EQ(wfSaveFrames(path.c_str(), 2, 44100, 8, frames.data(), unsigned(frames.size())), 0);
     ASSERT_EQ(IncarcaFormaWav(1, path.c_str()), 0);
     EXPECT_EQ(Value(generator, GENERATOR_TIP_SEMNAL_CANAL1), SEMNAL_FISIER);
-    EXPECT_EQ(LabelText(GENERATOR_FISIER_CANAL1), "ramp.wav: 2048 frames as one period");
+    EXPECT_EQ(LabelText(generator, GENERATOR_FISIER_CANAL1), "ramp.wav: 2048 frames as one period");
 
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL1, 0.5);
     uitest::click(generator, GENERATOR_START_STOP);
@@ -165,7 +159,7 @@ TEST_P(UnusableWavFiles, AreRefusedWithTheReasonAndTheChannelKeepsItsWaveform)
     EXPECT_EQ(IncarcaFormaWav(1, path.c_str()), -1);
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "bench: cannot use " + path + " as the channel 1 waveform: " + file.reason + "\n");
-    EXPECT_EQ(LabelText(GENERATOR_FISIER_CANAL1), std::string("Refused ") +
+    EXPECT_EQ(LabelText(generator, GENERATOR_FISIER_CANAL1), std::string("Refused ") +
                                                       (file.bytes.empty() ? "absent.wav" : "bad.wav") + ": " +
                                                       file.reason);
     EXPECT_EQ(Value(generator, GENERATOR_TIP_SEMNAL_CANAL1), SEMNAL_TRIUNGHI);
