@@ -15,10 +15,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <set>
 
 namespace {
 
+// A readout: read-only text, as a read-only line edit is announced, whose value is the text shown
+// (number and unit).
 class ReadoutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ReadoutAccessible(BenchNumeric *readout) : QAccessibleWidget(readout, QAccessible::EditableText) {}
@@ -243,6 +244,8 @@ void nameControls(QWidget *window, const std::map<int, PanelControl> &controls)
         } else {
             control->setAccessibleName(caption);
         }
+        if (auto *graph = qobject_cast<BenchGraph *>(control))
+            graph->canvas()->setAccessibleName(caption);  // focused for its cursors, it is read as its graph
     }
 }
 

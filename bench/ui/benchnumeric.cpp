@@ -3,7 +3,6 @@
 
 #include "accessible_controls.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -17,7 +16,6 @@ BenchNumeric::BenchNumeric(QWidget *parent) : QDoubleSpinBox(parent)
     // Without keyboard tracking the value changes only when typing is finished (Enter, focus leaves)
     // or when an arrow steps it, which are exactly the commits.
     setKeyboardTracking(false);
-    installControlAccessibility();
     connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] {
         if (!isReadOnly())
             emit committed();
