@@ -70,6 +70,9 @@ bool platformPluginExists(const QString &name, const QStringList &folders)
 
 enum class XAnswer { answered, refused, silent };
 
+// The connection of a probe that an X server answered, kept until the application has its own.
+xcb_connection_t *heldProbe = nullptr;
+
 // Connects to the X server of `display` with libxcb (display name, Xauthority and TCP included) on a
 // thread of its own: a socket that accepts and never answers holds xcb_connect for ever, so past the
 // patience the attempt is abandoned and finishes, or not, on its own.
@@ -79,22 +82,31 @@ XAnswer askXServer(const std::string &display)
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
-        bool answered = false;
+        bool abandoned = false;
+        xcb_connection_t *answered = nullptr;
     };
     const auto attempt = std::make_shared<Attempt>();
     std::thread([attempt, display] {
         xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
-        const bool answered = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
         const std::lock_guard<std::mutex> hold(attempt->lock);
+        if (xcb_connection_has_error(connection) == 0 && !attempt->abandoned) {
+            attempt->answered = connection;
+        } else {
+            xcb_disconnect(connection);
+        }
         attempt->done = true;
-        attempt->answered = answered;
         attempt->finished.notify_one();
     }).detach();
     std::unique_lock<std::mutex> hold(attempt->lock);
-    if (!attempt->finished.wait_for(hold, xServerPatience, [&attempt] { return attempt->done; }))
+    if (!attempt->finished.wait_for(hold, xServerPatience, [&attempt] { return attempt->done; })) {
+        attempt->abandoned = true;
         return XAnswer::silent;
-    return attempt->answered ? XAnswer::answered : XAnswer::refused;
+    }
+    if (!attempt->answered)
+        return XAnswer::refused;
+    closeDisplayProbe();
+    heldProbe = attempt->answered;
+    return XAnswer::answered;
 }
 
 // Whether Qt's X11 platform can start: DISPLAY names a server that answers.
@@ -136,6 +148,13 @@ bool platformUsable(const std::string &platform, const QStringList &pluginFolder
 }
 
 }  // namespace
+
+void closeDisplayProbe()
+{
+    if (heldProbe)
+        xcb_disconnect(heldProbe);
+    heldProbe = nullptr;
+}
 
 DisplayChoice chooseDisplay(const std::vector<std::string> &args)
 {

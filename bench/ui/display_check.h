@@ -15,3 +15,8 @@ struct DisplayChoice {
 // `args` is the program's argument vector (Qt reads "-platform NAME" from it); the environment gives
 // DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.
 DisplayChoice chooseDisplay(const std::vector<std::string> &args);
+
+// An X server whose last client leaves resets itself, and a connection arriving meanwhile can fail: so
+// the check's connection to an X server that answered stays open until this is called, once the
+// application object has its own.
+void closeDisplayProbe();

@@ -64,6 +64,7 @@ int InitUIRunTimeEx(void *, char *argv[], void *)
     }
     keepArguments(args, display.platform);
     new QApplication(applicationArgc, applicationArgv.data());  // lives until the process ends
+    closeDisplayProbe();
     filterPlatformWarnings();
     QApplication::setQuitOnLastWindowClosed(false);  // only the quit command ends the program
     started = true;

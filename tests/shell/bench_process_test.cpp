@@ -2,6 +2,8 @@
 // after one line on stderr; it finds its panels beside itself whatever the working folder; without its
 // main panel it exits with -1; a stderr whose reader has gone does not kill it; a headless run prints
 // nothing.
+#include "test_x_server.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -195,6 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusablePlatform{"UnknownOnTheCommandLine", {"-platform", "bogus"}, {}, false},
                       UnusablePlatform{"SilentXServerPort", {}, {}, true}),
     [](const ::testing::TestParamInfo<UnusablePlatform> &info) { return std::string(info.param.name); });
+
+// The display check's own connection to the X server must not leave Qt's to a server that resets
+// itself in between (a fresh Xvfb, as xvfb-run starts it, resets when its last client leaves).
+TEST_F(BenchProcess, RunsOnAFreshXServer)
+{
+    if (!uitest::TestXServer::installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const uitest::TestXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    start(BENCH_EXECUTABLE, {}, environmentWithout(displayVariables, {"DISPLAY=" + server.display(),
+                                                                     "WAVORA_DEVICE=loopback"}), folder);
+    EXPECT_EQ(waitForExit(1.5), -1000) << "bench ended early: " << stderrText();
+}
 
 TEST_F(BenchProcess, FindsItsPanelsBesideItselfFromAnyWorkingFolder)
 {

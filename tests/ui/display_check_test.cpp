@@ -2,17 +2,14 @@
 // such platform plugin, no X server answering, a socket that never answers), and which platform is
 // then asked for.
 #include "display_check.h"
+#include "test_x_server.h"
 
 #include <QLibraryInfo>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,8 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-extern char **environ;
 
 namespace {
 
@@ -137,35 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Sockets, SilentDisplay, ::testing::Bool(), [](const ::t
     return info.param ? std::string("Tcp") : std::string("Local");
 });
 
-// An X server started for the test on a display of its own (Xvfb writes the number on the descriptor
-// once it accepts connections).
 TEST_F(DisplayCheck, ADisplayWhoseXServerAnswersIsAccepted)
 {
-    const char *xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0)
+    if (!uitest::TestXServer::installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    const std::string fd = std::to_string(ready[1]);
-    const std::string display = ":" + std::to_string(2000 + getpid() % 5000);
-    char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>(display.c_str()), const_cast<char *>("-displayfd"),
-                    const_cast<char *>(fd.c_str()), const_cast<char *>("-nolisten"), const_cast<char *>("tcp"),
-                    const_cast<char *>("-noreset"), nullptr};
-    pid_t server = -1;
-    ASSERT_EQ(posix_spawn(&server, xvfb, &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    char number[16];
-    const ssize_t length = read(ready[0], number, sizeof(number));
-    const DisplayChoice choice = check({display.c_str(), nullptr, nullptr});
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    close(ready[0]);  // only now: Xvfb writes the number and its newline apart, and a closed pipe kills it
-    ASSERT_GT(length, 0) << "Xvfb did not start";
+    const uitest::TestXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const DisplayChoice choice = check({server.display().c_str(), nullptr, nullptr});
+    closeDisplayProbe();
     EXPECT_TRUE(choice.usable) << choice.reason;
     EXPECT_TRUE(choice.platform.empty());
 }
