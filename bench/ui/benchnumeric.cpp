@@ -92,6 +92,28 @@ void BenchNumeric::changeEvent(QEvent *event)
         updateGeometry();
     }
     QDoubleSpinBox::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+        fitReadout();
+}
+
+bool BenchNumeric::event(QEvent *event)
+{
+    const bool handled = QDoubleSpinBox::event(event);
+    if (event->type() == QEvent::Polish) {  // every property of the panel file is set by now
+        declaredMinimumWidth_ = minimumWidth();
+        fitReadout();
+    }
+    return handled;
+}
+
+// A layout gives a widget its explicit minimum width (a panel file may set one) rather than its
+// minimum size hint, so a readout's minimum width is raised to its widest text.
+void BenchNumeric::fitReadout()
+{
+    if (declaredMinimumWidth_ < 0)
+        return;
+    setMinimumWidth(isReadOnly() ? std::max(declaredMinimumWidth_, sizeHint().width()) : declaredMinimumWidth_);
 }
 
 // The texts of the range's ends and, for significant digits, of a value of every decade in range

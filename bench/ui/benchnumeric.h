@@ -42,9 +42,13 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QString widestText() const;
+    void fitReadout();
+
+    int declaredMinimumWidth_ = -1;  // the panel file's minimum width, known once polished
 
     int shownDecimals_ = -1;      // -1: as many as it holds
     int significantDigits_ = -1;  // -1: fixed decimals

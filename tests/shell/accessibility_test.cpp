@@ -12,10 +12,16 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -100,6 +106,39 @@ TEST_P(RealPanel, RingsReadoutsAndGraphsAreWhatTheyLookLike)
             EXPECT_EQ(accessible->role(), QAccessible::Chart) << name;
         }
     }
+}
+
+// Every readout at the window's minimum size, in the Fusion style with a large font, shows its
+// range's ends, values of many decades and a value with all its decimals whole.
+TEST_P(RealPanel, ReadoutsShowTheirWidestValuesWholeWithALargeFont)
+{
+    const QString previousStyle = QApplication::style()->objectName();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QFont large = window->font();
+    large.setPointSize(20);
+    window->setFont(large);
+    DisplayPanel(panel);
+    window->resize(window->minimumSizeHint());
+    QApplication::processEvents();
+    for (QDoubleSpinBox *readout : window->findChildren<QDoubleSpinBox *>()) {
+        if (!readout->isReadOnly())
+            continue;
+        const double sign = readout->minimum() < 0 ? -1 : 1;
+        const double finest = std::pow(10.0, -readout->decimals());
+        for (double value : {readout->minimum(), readout->maximum(), sign * 5.142e-10, sign * 0.0001234,
+                             readout->maximum() - finest, sign * 12345.678}) {
+            if (value < readout->minimum() || value > readout->maximum())
+                continue;
+            readout->setValue(value);
+            QLineEdit *editor = readout->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance(editor->text()) + 5)
+                << GetParam() << ": " << readout->objectName().toStdString() << " shows "
+                << editor->text().toStdString();
+        }
+    }
+    HidePanel(panel);
+    QApplication::setStyle(QStyleFactory::create(previousStyle));
 }
 
 TEST_P(RealPanel, WindowAtItsMinimumSizeFitsIn1024By700)
