@@ -211,6 +211,15 @@ void AfiseazaSpectru(CanalAnalizor &canal, int fereastra)
 
 } // namespace
 
+const double *SpectruAfisat(int numarCanal, int *dbfs)
+{
+    const CanalAnalizor &canal = numarCanal == 2 ? canal2 : canal1;
+    *dbfs = canal.dbfsDesenat ? 1 : 0;
+    if (*canal.handleGraph <= 0)
+        return nullptr;
+    return canal.dbfsDesenat ? canal.afisat : canal.putere;
+}
+
 BENCH_CALLBACK CallTimerAchizAnalizor(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)

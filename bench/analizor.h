@@ -74,6 +74,10 @@ extern int linLogCanal2;
 extern int handleGraphAnalizorCanal1;
 extern int handleGraphAnalizorCanal2;
 
+// The spectrum a channel (1 or 2) shows now, NUMAR_BINURI_AFISATE bins, and its units: *dbfs 1 for dBFS,
+// 0 for full scale². Null before the channel's first plot.
+const double *SpectruAfisat(int canal, int *dbfs);
+
 BENCH_CALLBACK CallTimerAchizAnalizor(int panel, int control, int event, void *callbackData, int eventData1,
                                       int eventData2);
 BENCH_CALLBACK CallTimerAfisAnalizor(int panel, int control, int event, void *callbackData, int eventData1,

@@ -46,17 +46,6 @@ std::string TextCsv()
     return text;
 }
 
-void SalveazaCuDialog(const char *titlu, const char *filtru, int (*salveaza)(const char *))
-{
-    std::string cale;
-    if (!PromptForFile(osciloscop, 1, titlu, filtru, &cale))
-        return;
-    if (salveaza(cale.c_str()) != 0)
-        ShowFileFailure(osciloscop, ("The trace could not be saved as " + cale +
-                                     (blocAfisatExista ? "." : ": no trace has been shown yet."))
-                                        .c_str());
-}
-
 }  // namespace
 
 void RetineBlocAfisat(void)
@@ -98,13 +87,13 @@ int SalveazaBlocAfisatCsv(const char *cale)
 BENCH_CALLBACK SalveazaWavOsc(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        SalveazaCuDialog("Save trace as WAV", "WAV files (*.wav)", SalveazaBlocAfisatWav);
+        SaveWithDialog(osciloscop, "Save trace as WAV", "WAV files (*.wav)", "The trace", SalveazaBlocAfisatWav);
     return 0;
 }
 
 BENCH_CALLBACK SalveazaCsvOsc(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        SalveazaCuDialog("Save trace as CSV", "CSV files (*.csv)", SalveazaBlocAfisatCsv);
+        SaveWithDialog(osciloscop, "Save trace as CSV", "CSV files (*.csv)", "The trace", SalveazaBlocAfisatCsv);
     return 0;
 }

@@ -50,15 +50,6 @@ QString readoutText(const QWidget *widget)
     return QString();
 }
 
-void savePictureCommand(QWidget *window)
-{
-    const int panel = panelOfWindow(window);
-    std::string path;
-    if (!PromptForFile(panel, 1, "Save picture", "PNG pictures (*.png)", &path))
-        return;
-    if (SavePanelPicture(panel, path.c_str()) != 0)
-        ShowFileFailure(panel, ("The picture could not be saved as " + path + ".").c_str());
-}
 
 void addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKeySequence &keys,
                 const std::function<void()> &run)
@@ -102,7 +93,11 @@ bool addFileMenu(QWidget *window, std::string &problem)
     if (menu && !commands.empty())
         menu->addSeparator();
     addCommand(window, menu, "Save &picture as PNG…", QKeySequence("Ctrl+Shift+P"),
-               [window] { savePictureCommand(window); });
+               [window] {
+                   const int panel = panelOfWindow(window);
+                   SaveWithDialog(panel, "Save picture", "PNG pictures (*.png)", "The picture",
+                                  [panel](const char *path) { return SavePanelPicture(panel, path); });
+               });
     addCommand(window, menu, "&Copy readouts", QKeySequence("Ctrl+Shift+C"),
                [window] { CopyPanelReadouts(panelOfWindow(window)); });
     return true;
@@ -162,4 +157,16 @@ int PromptForFile(int panel, int saving, const char *title, const char *filter, 
 void ShowFileFailure(int panel, const char *text)
 {
     QMessageBox::warning(windowOf(panel), "bench", QString::fromUtf8(text ? text : ""));
+}
+
+void SaveWithDialog(int panel, const char *title, const char *filter, const char *what,
+                    const std::function<int(const char *path)> &save)
+{
+    std::string path;
+    if (!PromptForFile(panel, 1, title, filter, &path))
+        return;
+    if (save(path.c_str()) != 0)
+        ShowFileFailure(panel, (std::string(what) + " could not be saved as " + path +
+                                ". The terminal's last line says why.")
+                                   .c_str());
 }

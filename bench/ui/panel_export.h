@@ -4,6 +4,7 @@
 // message box their failures show, live here too; the work itself takes a path, so it runs without them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A file that could not be written or read (the panels' run-time status codes go on in userint.h).
@@ -23,3 +24,7 @@ int CopyPanelReadouts(int panel);
 int PromptForFile(int panel, int saving, const char *title, const char *filter, std::string *path);
 // Shows a failure the user must read on the panel, in a message box (the stderr line is the caller's).
 void ShowFileFailure(int panel, const char *text);
+// A save command: asks for a file, then runs `save` with its path; a failure (nonzero) is shown in a
+// message box saying `what` could not be saved there, `save` having said why on stderr.
+void SaveWithDialog(int panel, const char *title, const char *filter, const char *what,
+                    const std::function<int(const char *path)> &save);

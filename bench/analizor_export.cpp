@@ -1,0 +1,53 @@
+// The analyser's spectra saved as CSV (see analizor_export.h).
+#include "analizor_export.h"
+
+#include "analizor.h"
+#include "fisier_sigur.h"
+#include "general.h"
+#include "osciloscop.h"
+#include "ui/panel_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Refuza(const char *cale, const char *motiv)
+{
+    std::fprintf(stderr, "bench: cannot save the analyser's spectra as %s: %s\n", cale ? cale : "", motiv);
+    return -1;
+}
+
+const char *Unitate(int dbfs) { return dbfs ? "dBFS" : "FS^2"; }
+
+}  // namespace
+
+int SalveazaSpectreCsv(const char *cale)
+{
+    int dbfs1 = 0;
+    int dbfs2 = 0;
+    const double *spectru1 = SpectruAfisat(1, &dbfs1);
+    const double *spectru2 = SpectruAfisat(2, &dbfs2);
+    if (!spectru1 || !spectru2)
+        return Refuza(cale, "no spectrum has been shown yet");
+    std::string text = std::string("frequency (Hz),channel 1 (") + Unitate(dbfs1) + "),channel 2 (" + Unitate(dbfs2) +
+                       ")\n";
+    char rand[96];
+    for (int k = 0; k < NUMAR_BINURI_AFISATE; k++) {
+        std::snprintf(rand, sizeof rand, "%.15g,%.9g,%.9g\n", k * RATA_ESANTIONARE / LUNGIME_BLOC, spectru1[k],
+                      spectru2[k]);
+        text += rand;
+    }
+    if (ScrieFisierSigur(cale, text) != 0)
+        return Refuza(cale, std::strerror(errno));
+    return 0;
+}
+
+BENCH_CALLBACK SalveazaCsvAnalizor(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT)
+        SaveWithDialog(analizor, "Save spectra as CSV", "CSV files (*.csv)", "The spectra", SalveazaSpectreCsv);
+    return 0;
+}
