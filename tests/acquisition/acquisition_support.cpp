@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace acquisition {
 
@@ -125,6 +127,21 @@ int periodsOf(const std::vector<double> &trace)
     int unused = 0;
     CalculNumarPerioadeAchizitionate(block.data(), block.data(), &periods, &unused);
     return periods;
+}
+
+CsvTable readCsv(const std::string &path)
+{
+    CsvTable table;
+    std::ifstream in(path);
+    std::getline(in, table.header);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<double> row;
+        std::stringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');)
+            row.push_back(std::stod(field));
+        table.rows.push_back(row);
+    }
+    return table;
 }
 
 }  // namespace acquisition

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // Failure messages show what a control shows.
@@ -40,6 +41,13 @@ int mainPanel();
 // The text a control shows (value with its units) and whether a switch is on.
 QString shownText(int panel, int control);
 bool switchIsOn(int panel, int control);
+
+// A CSV file the instruments save: its header line and its rows of numbers.
+struct CsvTable {
+    std::string header;
+    std::vector<std::vector<double>> rows;
+};
+CsvTable readCsv(const std::string &path);
 
 // Periods of a drawn trace, counted as the oscilloscope counts them.
 int periodsOf(const std::vector<double> &trace);

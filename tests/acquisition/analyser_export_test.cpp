@@ -76,27 +76,7 @@ protected:
     std::string folder;
 };
 
-struct Csv {
-    std::string header;
-    std::vector<std::vector<double>> rows;
-};
-
-Csv readCsv(const std::string &path)
-{
-    Csv csv;
-    std::ifstream in(path);
-    std::getline(in, csv.header);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<double> row;
-        std::stringstream fields(line);
-        for (std::string field; std::getline(fields, field, ',');)
-            row.push_back(std::stod(field));
-        csv.rows.push_back(row);
-    }
-    return csv;
-}
-
-void expectRowsAre(const Csv &csv, const std::vector<double> &channel1, const std::vector<double> &channel2)
+void expectRowsAre(const acquisition::CsvTable &csv, const std::vector<double> &channel1, const std::vector<double> &channel2)
 {
     ASSERT_EQ(csv.rows.size(), size_t(NUMAR_BINURI_AFISATE));
     ASSERT_EQ(channel1.size(), size_t(NUMAR_BINURI_AFISATE));
@@ -121,7 +101,7 @@ TEST_F(AnalyserExport, CsvHoldsEachChannelInTheScaleItsGraphShows)
     feed(sine(100, 0.5), sine(300, 0.25));
     const std::string path = folder + "/spectra.csv";
     ASSERT_EQ(SalveazaSpectreCsv(path.c_str()), 0);
-    const Csv csv = readCsv(path);
+    const acquisition::CsvTable csv = acquisition::readCsv(path);
     EXPECT_EQ(csv.header, "frequency (Hz),channel 1 (dBFS),channel 2 (FS^2)");
     const std::vector<double> shown1 = drawn(ANALIZOR_GRAPH_CANAL1), shown2 = drawn(ANALIZOR_GRAPH_CANAL2);
     expectRowsAre(csv, shown1, shown2);
@@ -138,7 +118,7 @@ TEST_F(AnalyserExport, FrozenChannelIsSavedAsItStands)
     feed(sine(40, 0.1), sine(50, 0.1));
     const std::string path = folder + "/frozen.csv";
     ASSERT_EQ(SalveazaSpectreCsv(path.c_str()), 0);
-    const Csv csv = readCsv(path);
+    const acquisition::CsvTable csv = acquisition::readCsv(path);
     expectRowsAre(csv, frozen1, drawn(ANALIZOR_GRAPH_CANAL2));
     EXPECT_EQ(csv.rows[50][2] > csv.rows[300][2], true) << "channel 2 follows the new block";
 }

@@ -19,28 +19,6 @@ namespace {
 
 using namespace acquisition;
 
-struct CsvTable {
-    std::string header;
-    std::vector<std::vector<double>> rows;
-};
-
-CsvTable readCsv(const std::string &path)
-{
-    CsvTable table;
-    std::ifstream in(path);
-    std::getline(in, table.header);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<double> row;
-        std::stringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, ','))
-            row.push_back(std::stod(field));
-        table.rows.push_back(row);
-    }
-    return table;
-}
-
 // What Python's wave module reads: "channels sample-width rate frames" then the frames in hex.
 std::string readWithPython(const std::string &path)
 {
