@@ -123,6 +123,32 @@ WAVORA_API int wiToBuffers(const unsigned char *raw, short *left, short *right, 
                            int bits);
 WAVORA_API int wiScale(int count, int bits, double gain, double offset, const short *input, double *output);
 
+/* Continuous recording on the open input device: `blocks` blocks (2 to 64) of `frames` frames each stay
+ * queued on the device, and each is queued again as soon as it is taken, so blocks taken in time follow one
+ * another with not one frame lost or repeated between them.
+ * - wiStartContinuous starts it (a block left current by wiStart is released first). Errors: input closed
+ *   -15010; already running -15007 (harmless: the recording goes on); a bad frame or block count -15000;
+ *   no memory -15005; a platform refusal its mapped code, nothing left running. While it runs, wiStart is
+ *   refused (-15007) and wiRecord is served from it (see wiRecord below).
+ * - wiReadContinuous never waits: when the next block is recorded it writes its frames to framesRecorded,
+ *   its samples split per channel into left and right (as wiXfer does; a null array is skipped) and into the
+ *   raw block (so wfSaveBuffer stores it, gdwBytesRecorded its bytes), queues it again and returns 0; when
+ *   none is ready it writes 0 frames and touches no array. framesDropped receives the frames lost between
+ *   the previous block taken and this one: 0 while the caller keeps up. A caller that falls behind by more
+ *   than the queue finds every block filled and the device dropping what arrives: the oldest blocks then
+ *   make way for the newest one, and their frames and those the device dropped are counted.
+ * - wiWaitContinuous does the same, sleeping until the next block is done or timeoutMs (0 or more) pass;
+ *   after a time-out it writes 0 frames and returns 0.
+ * - wiStopContinuous hands every block back and releases them; the device stays open. Harmless (0) when
+ *   not running. wiClose and wiInitBlaster stop it too.
+ * The reads return -15010 when the input is closed and -15014 when the recording is not running.
+ * wiRecord while it runs takes its next block, waiting for it; frames must equal the recording's block
+ * length (else -15000); consecutive calls made in time return contiguous blocks. */
+WAVORA_API int wiStartContinuous(int frames, int blocks);
+WAVORA_API int wiReadContinuous(int *framesRecorded, int *framesDropped, short *left, short *right);
+WAVORA_API int wiWaitContinuous(int timeoutMs, int *framesRecorded, int *framesDropped, short *left, short *right);
+WAVORA_API int wiStopContinuous(void);
+
 /* Background recording at the supported rate nearest a requested one. */
 WAVORA_API int wiStartRecord(int channels, int frames, double requestedRate, int bits, double *actualRate,
                              int *task);

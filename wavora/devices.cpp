@@ -28,6 +28,8 @@ struct InputSide {
     }
     static MMRESULT reset(Device device) { return waveInReset(device); }
     static MMRESULT close(Device device) { return waveInClose(device); }
+    // Blocks beside the current one that the side holds: the continuous recording's ring.
+    static int releaseOtherBlocks() { return wavoraReleaseContinuous(); }
 };
 
 struct OutputSide {
@@ -47,6 +49,7 @@ struct OutputSide {
     }
     static MMRESULT reset(Device device) { return waveOutReset(device); }
     static MMRESULT close(Device device) { return waveOutClose(device); }
+    static int releaseOtherBlocks() { return 0; }
 };
 
 bool validFormat(int channels, int rate, int bits)
@@ -97,7 +100,9 @@ template <typename Side> int closeSide()
     Side::device() = nullptr;
     Side::opened() = 0;
     Side::byteCount() = 0;
-    return wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer());
+    status = Side::releaseOtherBlocks();
+    int raw = wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer());
+    return status != 0 ? status : raw;
 }
 
 template <typename Side> int resetSide()
@@ -112,7 +117,7 @@ template <typename Side> int resetSide()
         Side::device() = nullptr;
         Side::opened() = 0;
         Side::byteCount() = 0;
-        if (wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer()) != 0)
+        if (wavoraReleaseBlock(&Side::rawData(), &Side::rawBuffer()) != 0 || Side::releaseOtherBlocks() != 0)
             return WaveErrNoMemory;
     }
     // After the reset above the device no longer owns the header, so it can go.

@@ -6,16 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 namespace {
-
-// A block that is this late, or 4 times its own length late if that is more, will never arrive.
-constexpr std::chrono::milliseconds kMinimumPatience{2000};
-constexpr int kPatienceFactor = 4;
-// Pause between polls: far below a block's length, so the result comes as soon as with a busy loop,
-// without burning a core for the whole block.
-constexpr std::chrono::microseconds kPollPause{500};
 
 // The raw block the current header was queued on. Closing the device keeps the header but releases its raw
 // block, so a header whose raw block is not the one held now belongs to an earlier open.
@@ -30,15 +22,6 @@ int checkInputTask(int task)
     if (ghWaveInHdr == 0 || task != ghWaveInHdr)
         return WaveErrBadTask;
     return 0;
-}
-
-// Bytes of a block of frames on the open device, or 0 when the count is not a usable block size.
-std::size_t blockBytes(int frames)
-{
-    std::size_t bytes = std::size_t(frames) * gWaveInFmtEx.nBlockAlign;
-    if (frames < 1 || bytes > 0xFFFFFFFFu)
-        return 0;
-    return bytes;
 }
 
 // Reads the current header's count into gdwBytesRecorded and its done flag. The flag is read first: once it
@@ -85,26 +68,43 @@ int queueBlock(std::size_t bytes)
 
 }  // namespace
 
+std::size_t wavoraInputBlockBytes(int frames)
+{
+    std::size_t bytes = std::size_t(frames) * gWaveInFmtEx.nBlockAlign;
+    if (frames < 1 || bytes > 0xFFFFFFFFu)
+        return 0;
+    return bytes;
+}
+
+int wavoraReleaseCurrentInputBlock()
+{
+    // One block at a time: a block left current (say by a failed wiRecord, whose caller never saw its
+    // identifier) is handed back and released first, so recording can go on.
+    if (ghWaveInHdr == 0)
+        return 0;
+    int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
+    if (status != 0)
+        return status;
+    // Once the device is reset no device uses the header, so the unprepare cannot fail in a way that
+    // matters (the header may even come from a device closed since).
+    waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR));
+    return wavoraReleaseBlock(&ghWaveInHdr, &glpWaveInHdr) != 0 ? WaveErrNoMemory : 0;
+}
+
 int wiStart(int frames, int *task)
 {
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
-    std::size_t bytes = blockBytes(frames);
+    // The continuous recording's blocks hold the device queue; a block of its own would land behind them.
+    if (gbWaveInContinuous)
+        return WaveErrStillPlaying;
+    std::size_t bytes = wavoraInputBlockBytes(frames);
     if (bytes == 0)
         return WaveErrBadParam;
-    // One block at a time: a block left current (say by a failed wiRecord, whose caller never saw its
-    // identifier) is handed back and released first, so recording can go on.
-    if (ghWaveInHdr != 0) {
-        int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
-        if (status != 0)
-            return status;
-        // Once the device is reset no device uses the header, so the unprepare cannot fail in a way that
-        // matters (the header may even come from a device closed since).
-        waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR));
-        if (wavoraReleaseBlock(&ghWaveInHdr, &glpWaveInHdr) != 0)
-            return WaveErrNoMemory;
-    }
-    int status = sizeRawBlock(bytes);
+    int status = wavoraReleaseCurrentInputBlock();
+    if (status != 0)
+        return status;
+    status = sizeRawBlock(bytes);
     if (status != 0)
         return status;
     if (wavoraAllocBlock(sizeof(WAVEHDR), &ghWaveInHdr, &glpWaveInHdr) != 0)
@@ -125,7 +125,7 @@ int wiRestart(int task, int frames)
     DWORD flags = waveHdrFlags(glpWaveInHdr);
     if ((flags & WHDR_INQUEUE) != 0 && (flags & WHDR_DONE) == 0)
         return WaveErrStillPlaying;
-    std::size_t bytes = blockBytes(frames);
+    std::size_t bytes = wavoraInputBlockBytes(frames);
     if (bytes == 0)
         return WaveErrBadParam;
     status = sizeRawBlock(bytes);
@@ -190,13 +190,8 @@ int wavoraAwaitInputBlock(int task, int *framesRecorded)
     int status = checkInputTask(task);
     if (status != 0)
         return status;
-    using Clock = std::chrono::steady_clock;
-    double blockSeconds = double(glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign) /
-                          double(gWaveInFmtEx.nSamplesPerSec);
-    auto patience = std::max<Clock::duration>(
-        kMinimumPatience, std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(kPatienceFactor * blockSeconds)));
-    Clock::time_point deadline = Clock::now() + patience;
+    const int frames = int(glpWaveInHdr->dwBufferLength / gWaveInFmtEx.nBlockAlign);
+    const auto deadline = std::chrono::steady_clock::now() + wavoraInputPatience(frames);
     for (;;) {
         short done = 0;
         status = wiCheck(task, framesRecorded, &done);
@@ -204,14 +199,26 @@ int wavoraAwaitInputBlock(int task, int *framesRecorded)
             return status;
         if (done == 1)
             return 0;
-        if (Clock::now() > deadline)
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
             return WaveErrUnknown;
-        std::this_thread::sleep_for(kPollPause);
+        waveInWaitForDone(ghWaveInDevice, glpWaveInHdr, DWORD(left.count()));
     }
+}
+
+std::chrono::milliseconds wavoraInputPatience(int frames)
+{
+    // A block that is this late, or 4 times its own length late if that is more, will never arrive.
+    constexpr std::chrono::milliseconds kMinimumPatience{2000};
+    constexpr double kPatienceFactor = 4.0;
+    const double blockMs = 1000.0 * double(frames) / double(gWaveInFmtEx.nSamplesPerSec);
+    return std::max(kMinimumPatience, std::chrono::milliseconds(std::int64_t(std::ceil(kPatienceFactor * blockMs))));
 }
 
 int wiRecord(int frames, int *framesRecorded, short *left, short *right)
 {
+    if (gbWaveInOpened && gbWaveInContinuous)
+        return wavoraRecordFromContinuous(frames, framesRecorded, left, right);
     int task = 0;
     int status = wiStart(frames, &task);
     if (status != 0)

@@ -5,6 +5,8 @@
 #include "Wavora.h"
 #include "platform/waveaudio.h"
 
+#include <chrono>
+
 // Input side.
 extern int gbWaveInOpened;
 extern HWAVEIN ghWaveInDevice;
@@ -80,6 +82,21 @@ template <typename T> void wavoraStore(T *out, T value)
         *out = value;
 }
 
-// Polls the current input block until the device marks it done, writing the frames recorded. Gives up with
-// WaveErrUnknown, leaving the block current, once the block is overdue by far (a stalled or vanished device).
+// Waits for the current input block until the device marks it done, writing the frames recorded. Gives up
+// with WaveErrUnknown, leaving the block current, once the block is overdue by far (a stalled or vanished
+// device): after wavoraInputPatience(frames).
 int wavoraAwaitInputBlock(int task, int *framesRecorded);
+std::chrono::milliseconds wavoraInputPatience(int frames);
+
+// Bytes of a block of frames on the open input device, or 0 when the count is not a usable block size.
+std::size_t wavoraInputBlockBytes(int frames);
+// Hands back and releases the block a wiStart left current, if any.
+int wavoraReleaseCurrentInputBlock();
+
+// Continuous recording (continuous_record.cpp): 1 while its ring of blocks is queued on the input device.
+extern int gbWaveInContinuous;
+// wiRecord while the continuous recording runs: the next block of it, waiting for it as long as a block
+// may take; frames must be the ring's block length (else WaveErrBadParam).
+int wavoraRecordFromContinuous(int frames, int *framesRecorded, short *left, short *right);
+// Releases the ring once the device no longer holds its blocks (the input was reset or closed).
+int wavoraReleaseContinuous();

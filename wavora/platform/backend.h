@@ -112,7 +112,8 @@ DWORD waveStreamRender(WaveStream *stream, void *bytes, DWORD frames);
 void waveStreamSetLatency(WaveStream *stream, DWORD frames);
 
 // Input: while the stream is started, stores `frames` frames into the queued blocks, marking each full
-// block done; frames with no block to take them are dropped. Returns the frames stored.
+// block done; frames with no block to take them are dropped, and counted into the next block's header
+// (waveHdrFramesDroppedBefore). Returns the frames stored.
 DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames);
 
 // Output: ends every queued block at once, as if played through (its loops counted in the position).
@@ -121,4 +122,7 @@ void waveStreamFinishAll(WaveStream *stream);
 // True when the stream has work for its device: output with a block to play and not paused, input
 // started with a block to fill. Waits up to timeoutMs (0: no wait) for work to appear or a wake-up.
 bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs);
+// Input: true while the stream is started, with or without a block to fill; waits as waveStreamWaitForWork
+// does. A device that goes on capturing while no block is queued lets the dropped frames be counted.
+bool waveStreamWaitForStart(WaveStream *stream, int timeoutMs);
 void waveStreamWake(WaveStream *stream);  // ends a waveStreamWaitForWork early

@@ -2,6 +2,7 @@
 // and the calls into the chosen backend (backend.h).
 #include "wave_stream.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -123,7 +124,8 @@ MMRESULT queueBlock(WaveStream *stream, WAVEHDR *header, UINT headerSize)
     DWORD flags = waveHdrFlags(header);
     if (!(flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
     if (flags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
-    QueuedBlock block{header, header->dwBufferLength / stream->format.nBlockAlign, 1, 0, 0};
+    QueuedBlock block{header, header->dwBufferLength / stream->format.nBlockAlign, 1, 0, 0,
+                      headerSize >= sizeof(WAVEHDR)};
     if (block.frames == 0) return MMSYSERR_INVALPARAM;
     const DWORD loopFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     if (stream->direction == WaveDirection::Out && (flags & loopFlags) == loopFlags && header->dwLoops > 0) {
@@ -132,6 +134,7 @@ MMRESULT queueBlock(WaveStream *stream, WAVEHDR *header, UINT headerSize)
     {
         std::lock_guard<std::mutex> lock(stream->mutex);
         __atomic_store_n(&header->dwBytesRecorded, 0, __ATOMIC_RELAXED);
+        if (block.wholeHeader) __atomic_store_n(&header->reserved, 0, __ATOMIC_RELAXED);
         __atomic_store_n(&header->dwFlags, (flags & ~WHDR_DONE) | WHDR_INQUEUE, __ATOMIC_RELEASE);
         stream->queue.push_back(block);
     }
@@ -224,6 +227,9 @@ MMRESULT waveInStart(HWAVEIN device)
     if (!stream) return MMSYSERR_INVALHANDLE;
     {
         std::lock_guard<std::mutex> lock(stream->mutex);
+        // A start after a stop or a reset counts no gap before its first block; a start while started
+        // changes nothing.
+        if (!stream->started) stream->framesDropped = 0;
         stream->started = true;
     }
     if (MMRESULT result = callHook(stream->backend->start, stream)) {
@@ -247,6 +253,7 @@ MMRESULT waveInStop(HWAVEIN device)
     if (!stream->queue.empty()) {
         waveMarkDone(stream->queue.front().header);
         stream->queue.pop_front();
+        stream->blockDone.notify_all();
     }
     return MMSYSERR_NOERROR;
 }
@@ -269,6 +276,19 @@ MMRESULT waveInClose(HWAVEIN device)
     MMRESULT result = closeStream(stream);
     if (result == MMSYSERR_NOERROR) delete device;
     return result;
+}
+
+MMRESULT waveInWaitForDone(HWAVEIN device, const WAVEHDR *header, DWORD timeoutMs)
+{
+    WaveStream *stream = liveStream(device, WaveDirection::In);
+    if (!stream) return MMSYSERR_INVALHANDLE;
+    if (!header) return MMSYSERR_INVALPARAM;
+    std::unique_lock<std::mutex> lock(stream->mutex);
+    stream->blockDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [header] {
+        DWORD flags = waveHdrFlags(header);
+        return (flags & WHDR_DONE) != 0 || (flags & WHDR_INQUEUE) == 0;
+    });
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize)

@@ -70,6 +70,7 @@ void waveStreamHandBackAll(WaveStream &stream)
     stream.finishing.clear();
     for (QueuedBlock &block : stream.queue) waveMarkDone(block.header);
     stream.queue.clear();
+    stream.blockDone.notify_all();
 }
 
 DWORD waveOutputVolume() { return gOutputVolume.load(); }
@@ -140,8 +141,15 @@ DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames)
     const DWORD align = stream->format.nBlockAlign;
     std::lock_guard<std::mutex> lock(stream->mutex);
     DWORD stored = 0;
+    bool anyDone = false;
     while (stored < frames && hasWork(*stream)) {
         QueuedBlock &block = stream->queue.front();
+        if (block.frame == 0) {
+            // The block's first frame: the frames dropped since the previous block belong before it.
+            if (block.wholeHeader)
+                __atomic_store_n(&block.header->reserved, DWORD_PTR(stream->framesDropped), __ATOMIC_RELEASE);
+            stream->framesDropped = 0;
+        }
         DWORD count = std::min(frames - stored, block.frames - block.frame);
         std::memcpy(block.header->lpData + std::size_t(block.frame) * align, in + std::size_t(stored) * align,
                     std::size_t(count) * align);
@@ -151,8 +159,11 @@ DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames)
         if (block.frame == block.frames) {
             waveMarkDone(block.header);
             stream->queue.pop_front();
+            anyDone = true;
         }
     }
+    if (stream->started && stored < frames) stream->framesDropped += frames - stored;
+    if (anyDone) stream->blockDone.notify_all();
     return stored;
 }
 
@@ -171,6 +182,7 @@ void waveStreamFinishAll(WaveStream *stream)
     stream->queue.clear();
     for (auto &sounding : stream->finishing) waveMarkDone(sounding.first);
     stream->finishing.clear();
+    stream->blockDone.notify_all();
 }
 
 bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs)
@@ -182,6 +194,17 @@ bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs)
                                      [&] { return hasWork(*stream) || stream->wakeCount != wakeCount; });
     }
     return hasWork(*stream);
+}
+
+bool waveStreamWaitForStart(WaveStream *stream, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(stream->mutex);
+    if (timeoutMs > 0 && !stream->started) {
+        unsigned wakeCount = stream->wakeCount;
+        stream->workChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return stream->started || stream->wakeCount != wakeCount; });
+    }
+    return stream->started;
 }
 
 void waveStreamWake(WaveStream *stream)

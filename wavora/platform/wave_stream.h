@@ -16,6 +16,7 @@ struct QueuedBlock {
     DWORD loopsLeft;  // plays still to come, this one included
     DWORD frame;      // next frame to play or fill
     DWORD phase;      // fraction of a frame (16 bits) carried by a playback rate other than 1
+    bool wholeHeader = false;  // input: the header has room for the frames dropped before it
 };
 
 struct WaveStream {
@@ -28,9 +29,11 @@ struct WaveStream {
 
     std::mutex mutex;  // guards everything below
     std::condition_variable workChanged;
+    std::condition_variable blockDone;  // input: a block was marked done or handed back
     unsigned wakeCount = 0;
     std::deque<QueuedBlock> queue;
     bool started = false;  // input: filling blocks
+    DWORD framesDropped = 0;  // input: frames the started device had no block for since the last block
     bool paused = false;   // output: held by waveOutPause
     DWORD position = 0;    // output: frames played since open or reset
     // Output blocks taken in full but still in the device's buffer, each with the render count at its end.

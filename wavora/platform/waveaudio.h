@@ -72,8 +72,11 @@ struct WAVEHDR {
     DWORD_PTR dwUser;
     DWORD dwFlags;
     DWORD dwLoops;
-    WAVEHDR *lpNext;     // owned by the platform
-    DWORD_PTR reserved;  // owned by the platform
+    WAVEHDR *lpNext;  // owned by the platform
+    // Owned by the platform. An input block queued with a whole header holds, once done, the frames the
+    // started device had no block for just before this block's first frame (0: it follows the previous
+    // block without a gap); read it with waveHdrFramesDroppedBefore.
+    DWORD_PTR reserved;
 };
 constexpr DWORD WHDR_DONE = 0x01;
 constexpr DWORD WHDR_PREPARED = 0x02;
@@ -85,6 +88,10 @@ inline DWORD waveHdrFlags(const WAVEHDR *header) { return __atomic_load_n(&heade
 inline DWORD waveHdrBytesRecorded(const WAVEHDR *header)
 {
     return __atomic_load_n(&header->dwBytesRecorded, __ATOMIC_ACQUIRE);
+}
+inline DWORD_PTR waveHdrFramesDroppedBefore(const WAVEHDR *header)
+{
+    return __atomic_load_n(&header->reserved, __ATOMIC_ACQUIRE);
 }
 
 // Writes one byte of an output block that may be playing (the device thread reads it meanwhile).
@@ -156,6 +163,9 @@ MMRESULT waveInStart(HWAVEIN device);
 MMRESULT waveInStop(HWAVEIN device);   // hands back the block being filled, done, with what it holds
 MMRESULT waveInReset(HWAVEIN device);  // stops and hands back every queued block, marked done
 MMRESULT waveInClose(HWAVEIN device);  // WAVERR_STILLPLAYING while blocks are queued
+// The done notification: sleeps until the device marks the queued block done (or hands it back), or until
+// timeoutMs pass; MMSYSERR_NOERROR either way (read the flags after). A block not queued returns at once.
+MMRESULT waveInWaitForDone(HWAVEIN device, const WAVEHDR *header, DWORD timeoutMs);
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize);
 
 MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR callback,

@@ -115,14 +115,15 @@ int runOutput(AlsaStream &alsa)
 }
 
 // Records until asked to quit (returns 0) or until the PCM fails for good (returns the error). The PCM
-// runs only while a block waits to be filled.
+// runs while the input is started, also when no block waits to be filled, so the frames that find no
+// block are counted as dropped rather than lost unseen.
 int runInput(AlsaStream &alsa)
 {
     std::vector<BYTE> buffer(alsa.periodFrames * waveStreamFormat(alsa.stream).nBlockAlign);
     bool running = false;
     while (!alsa.quit.load()) {
         dropIfRequested(alsa);
-        if (!waveStreamWaitForWork(alsa.stream, kWaitMilliseconds)) {
+        if (!waveStreamWaitForStart(alsa.stream, kWaitMilliseconds)) {
             if (running) snd_pcm_drop(alsa.pcm);
             running = false;
             continue;
