@@ -97,6 +97,42 @@ TEST_F(AlsaFileTest, RecordsTheCaptureFileBytes)
     EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
+TEST_F(AlsaFileTest, QueuedBlocksFollowOneAnotherAndFramesWithNoBlockAreCounted)
+{
+    std::vector<BYTE> source(1 << 20);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = BYTE(i * 7 + i / 251);
+    std::ofstream(gDir + "/capture.raw", std::ios::binary)
+        .write(reinterpret_cast<const char *>(source.data()), std::streamsize(source.size()));
+    useDevice("wavora_capture");
+
+    HWAVEIN in = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    Block first(2048), second(2048);
+    for (Block *block : {&first, &second}) {
+        ASSERT_EQ(waveInPrepareHeader(in, &block->header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &block->header, kHeaderSize), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    ASSERT_TRUE(waitUntil([&] { return second.done(); }));
+    // Two blocks queued together hold the file's first frames, one after the other.
+    EXPECT_EQ(first.bytes, std::vector<BYTE>(source.begin(), source.begin() + 2048));
+    EXPECT_EQ(second.bytes, std::vector<BYTE>(source.begin() + 2048, source.begin() + 4096));
+    EXPECT_EQ(waveHdrFramesDroppedBefore(&first.header), 0u);
+    EXPECT_EQ(waveHdrFramesDroppedBefore(&second.header), 0u);
+
+    // The started input goes on capturing with no block to fill; the next block says how much it dropped.
+    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(waveInAddBuffer(in, &first.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_TRUE(waitUntil([&] { return first.done(); }));
+    EXPECT_GT(waveHdrFramesDroppedBefore(&first.header), 0u);
+
+    ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    for (Block *block : {&first, &second})
+        EXPECT_EQ(waveInUnprepareHeader(in, &block->header, kHeaderSize), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
 TEST_F(AlsaFileTest, PlaysTheBlockIntoThePlaybackFile)
 {
     useDevice("wavora_play");
