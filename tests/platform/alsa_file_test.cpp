@@ -58,6 +58,15 @@ protected:
         waveDeviceChoose(WaveDirection::In, nullptr);
         waveDeviceChoose(WaveDirection::Out, nullptr);
     }
+    // Opens the capture PCM, 8-bit stereo at 44100 frames per second, reading `source`.
+    void openCapture(const std::vector<BYTE> &source, HWAVEIN *in)
+    {
+        std::ofstream(gDir + "/capture.raw", std::ios::binary)
+            .write(reinterpret_cast<const char *>(source.data()), std::streamsize(source.size()));
+        useDevice("wavora_capture");
+        WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+        ASSERT_EQ(waveInOpen(in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    }
 };
 
 TEST_F(AlsaFileTest, RecordsTheCaptureFileBytes)
@@ -65,13 +74,8 @@ TEST_F(AlsaFileTest, RecordsTheCaptureFileBytes)
     std::mt19937 generator(3);
     std::vector<BYTE> source(1 << 20);
     for (BYTE &byte : source) byte = BYTE(generator());
-    std::ofstream(gDir + "/capture.raw", std::ios::binary)
-        .write(reinterpret_cast<const char *>(source.data()), std::streamsize(source.size()));
-    useDevice("wavora_capture");
-
     HWAVEIN in = nullptr;
-    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
-    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_NO_FATAL_FAILURE(openCapture(source, &in));
     WAVEINCAPSA caps{};
     ASSERT_EQ(waveInGetDevCapsA(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
     EXPECT_STREQ(caps.szPname, "wavora_capture");
@@ -101,13 +105,8 @@ TEST_F(AlsaFileTest, QueuedBlocksFollowOneAnotherAndFramesWithNoBlockAreCounted)
 {
     std::vector<BYTE> source(1 << 20);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = BYTE(i * 7 + i / 251);
-    std::ofstream(gDir + "/capture.raw", std::ios::binary)
-        .write(reinterpret_cast<const char *>(source.data()), std::streamsize(source.size()));
-    useDevice("wavora_capture");
-
     HWAVEIN in = nullptr;
-    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
-    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_NO_FATAL_FAILURE(openCapture(source, &in));
     Block first(2048), second(2048);
     for (Block *block : {&first, &second}) {
         ASSERT_EQ(waveInPrepareHeader(in, &block->header, kHeaderSize), MMSYSERR_NOERROR);
