@@ -5,6 +5,7 @@
 #include "alsa_stream.h"
 #include "alsa_open.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -116,10 +117,13 @@ int runOutput(AlsaStream &alsa)
 
 // Records until asked to quit (returns 0) or until the PCM fails for good (returns the error). The PCM
 // runs while the input is started, also when no block waits to be filled, so the frames that find no
-// block are counted as dropped rather than lost unseen.
+// block are counted as dropped rather than lost unseen. Those are read one period per period's time (a
+// PCM that is not paced in real time, a file say, would otherwise be read through at once).
 int runInput(AlsaStream &alsa)
 {
-    std::vector<BYTE> buffer(alsa.periodFrames * waveStreamFormat(alsa.stream).nBlockAlign);
+    const WAVEFORMATEX &format = waveStreamFormat(alsa.stream);
+    std::vector<BYTE> buffer(alsa.periodFrames * format.nBlockAlign);
+    const int periodMs = std::max(1, int(alsa.periodFrames * 1000 / format.nSamplesPerSec));
     bool running = false;
     while (!alsa.quit.load()) {
         dropIfRequested(alsa);
@@ -128,6 +132,7 @@ int runInput(AlsaStream &alsa)
             running = false;
             continue;
         }
+        if (running && !waveStreamWaitForWork(alsa.stream, 0)) waveStreamWaitForWork(alsa.stream, periodMs);
         if (!running) {
             snd_pcm_prepare(alsa.pcm);
             snd_pcm_start(alsa.pcm);
