@@ -224,8 +224,10 @@ BENCH_CALLBACK CallTimerAchizAnalizor(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    if (achizitieEnable == 0)
-        AchizitioneazaBloc();
+    // Taking a block never waits, and both instruments take from the one recording into the same buffers:
+    // while the oscilloscope acquires this finds its blocks already taken, and once it is closed (or never
+    // opened) the analyser goes on acquiring by itself.
+    AchizitioneazaBloc();
     return 0;
 }
 

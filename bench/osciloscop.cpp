@@ -3,6 +3,7 @@
 #include "osciloscop.h"
 
 #include "Wavora.h"
+#include "arrays.h"
 #include "general.h"
 #include "osciloscop_afisare.h"
 #include "statistics.h"
@@ -14,8 +15,15 @@ double bufferAchizCanal2[LUNGIME_BLOC];
 double frecventaAchizCanal1;
 double frecventaAchizCanal2;
 int achizitieEnable = 0;
+double bufferAchizAnteriorCanal1[LUNGIME_BLOC];
+double bufferAchizAnteriorCanal2[LUNGIME_BLOC];
+int blocAchizContiguu = 0;
+int numarBlocuriAchizitionate = 0;
 
 namespace {
+
+// 1 from the start of a continuous recording until its first block is taken.
+int inregistrareNoua = 1;
 
 // What the display tick last read from the panel, and the period counts it last measured.
 int modXY = 0;
@@ -37,13 +45,25 @@ int NumarTreceriNivel(const double *x)
 
 } // namespace
 
-void AchizitioneazaBloc(void)
+int AchizitioneazaBloc(void)
 {
-    int cadreInregistrate = 0;
     wiOpen(2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION);
-    wiRecord(LUNGIME_BLOC, &cadreInregistrate, bufferAchizBinCanal1, bufferAchizBinCanal2);
+    // A recording that starts here follows no block held in the buffers.
+    if (wiStartContinuous(LUNGIME_BLOC, BLOCURI_IN_COADA) == 0)
+        inregistrareNoua = 1;
+    int cadreInregistrate = 0;
+    int cadrePierdute = 0;
+    wiReadContinuous(&cadreInregistrate, &cadrePierdute, bufferAchizBinCanal1, bufferAchizBinCanal2);
+    if (cadreInregistrate == 0)
+        return 0;
+    Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizAnteriorCanal1);
+    Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizAnteriorCanal2);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal1, bufferAchizCanal1);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal2, bufferAchizCanal2);
+    blocAchizContiguu = inregistrareNoua == 0 && cadrePierdute == 0 ? 1 : 0;
+    inregistrareNoua = 0;
+    numarBlocuriAchizitionate++;
+    return 1;
 }
 
 void InchideInstrumentAchizitie(int panel, int launcher, int *panelIsHided)
@@ -98,5 +118,6 @@ BENCH_CALLBACK OnOffOsciloscop(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     InchideInstrumentAchizitie(osciloscop, GENERAL_OSCILOSCOP, &panelOsciloscopIsHided);
+    achizitieEnable = 0;
     return 0;
 }

@@ -49,12 +49,27 @@ extern double bufferAchizCanal2[LUNGIME_BLOC];
 // Last measured frequency of each channel, Hz.
 extern double frecventaAchizCanal1;
 extern double frecventaAchizCanal2;
-// Set to 1 by the oscilloscope's first acquisition and never cleared; until then the analyser acquires.
+// 1 while the oscilloscope acquires: set by its acquisition ticks, cleared when it closes.
 extern int achizitieEnable;
 
-// Opens the input device (refused harmlessly once open), records one block into the raw buffers and scales
-// both channels into the scaled buffers. Blocks for the length of the block (about 46 ms).
-void AchizitioneazaBloc(void);
+// Blocks kept queued on the input device by the continuous recording: 4 blocks, about 186 ms, absorb a
+// user-interface thread that is busy for a while without a frame being lost.
+constexpr int BLOCURI_IN_COADA = 4;
+// The block before the latest one, scaled as bufferAchizCanal1/2 are: what a drawing needs from before the
+// latest block's first sample (a trigger's pre-trigger samples, say) while blocAchizContiguu is 1.
+extern double bufferAchizAnteriorCanal1[LUNGIME_BLOC];
+extern double bufferAchizAnteriorCanal2[LUNGIME_BLOC];
+// 1 when the latest block follows the previous one (bufferAchizAnterior...) with no frame lost between
+// them; 0 after the recording (re)started or when the input dropped frames between the two blocks.
+extern int blocAchizContiguu;
+// Blocks taken since the program started: a display tick sees a new block when this has changed.
+extern int numarBlocuriAchizitionate;
+
+// The acquisition tick of both instruments; never waits for the device. Opens the input device and starts
+// its continuous recording (both refused harmlessly once done), then takes the next block if the device
+// has recorded it: its raw samples into the raw buffers, the latest block into the previous-block buffers,
+// the new one scaled into the scaled buffers. Returns 1 when a block was taken, 0 when none was ready.
+int AchizitioneazaBloc(void);
 
 // Stops any recording, closes the input device, undims the instrument's launcher on the main panel, hides
 // the instrument's panel and marks it hidden: the close of both acquisition instruments.

@@ -74,6 +74,9 @@ bool recordedSinceMark()
 
 bool awaitBlocks(int count)
 {
+    // Blocks the device recorded before the call may still wait in the input queue: stopping the recording
+    // drops them, and the instruments' next tick starts it afresh.
+    wiStopContinuous();
     return awaitRepeated(count, markRawBuffer, recordedSinceMark);
 }
 

@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Channels, AnalyserChannel, ::testing::Values(channel1, 
                              return "Channel" + std::to_string(info.param.number);
                          });
 
-TEST_F(Analyser, AcquiresOnItsOwnOnlyUntilTheOscilloscopeHasAcquired)
+// Once the oscilloscope had acquired a block and was closed, the analyser used to show that block for good.
+TEST_F(Analyser, AcquiresOnItsOwnAndStaysLiveOnceTheOscilloscopeIsClosed)
 {
     ASSERT_EQ(achizitieEnable, 0);
     playPeriods(47, 0);
@@ -260,17 +261,13 @@ TEST_F(Analyser, AcquiresOnItsOwnOnlyUntilTheOscilloscopeHasAcquired)
     DisplayPanel(osciloscop);
     ASSERT_TRUE(uitest::waitUntil([] { return achizitieEnable == 1; }));
     uitest::click(osciloscop, OSCILOSCOP_ON_OFF);
+    EXPECT_EQ(achizitieEnable, 0) << "the oscilloscope no longer acquires";
 
-    // Nothing records any more, and the analyser goes on showing the shared buffers.
+    // The analyser records on by itself and shows what the input hears now.
     playPeriods(20, 0);
-    markRawBuffer();
-    ASSERT_TRUE(awaitAnalyserDisplays(3));
-    EXPECT_FALSE(recordedSinceMark());
-    EXPECT_EQ(peakBin(onlyPlot(channel1)), 47u);
-    EXPECT_EQ(wiOpen(2, 44100, 8), 0);  // the oscilloscope's close left the input closed
-    wiClose();
-
-    achizitieEnable = 0;  // the later cases in this process start from a bench where it has not acquired
+    ASSERT_TRUE(awaitFreshAnalyser());
+    EXPECT_EQ(peakBin(onlyPlot(channel1)), 20u);
+    EXPECT_EQ(wiOpen(2, 44100, 8), WaveErrInputOpen) << "the analyser opened the input again";
 }
 
 TEST_F(Analyser, ClosingItUnderTheRunningOscilloscopeLeavesTheOscilloscopeAcquiring)
