@@ -106,18 +106,21 @@ int MasoaraCalibrareIntrare(int canal, double voltiRms, std::string *motiv)
     return SeteazaVoltiPeFS(DIRECTIE_INTRARE, canal, voltiRms / ac);
 }
 
+void ArataVoltiAmplitudine(int panel, int controlAmplitudine, int controlVolti, int canal)
+{
+    if (panel <= 0)
+        return;
+    double amplitudine = 0.0;
+    GetCtrlVal(panel, controlAmplitudine, &amplitudine);
+    const std::string volti = TextVolti(DIRECTIE_IESIRE, canal, amplitudine);
+    // Without the brackets: the indicator stands beside the amplitude field.
+    SetCtrlVal(panel, controlVolti, volti.empty() ? "" : (volti.substr(2, volti.size() - 3) + " peak").c_str());
+}
+
 void ArataVoltiGenerator(void)
 {
-    if (generator <= 0)
-        return;
-    const int controale[2] = {GENERATOR_VOLTI_CANAL1, GENERATOR_VOLTI_CANAL2};
-    const double amplitudini[2] = {amplitudineGenerareCanal1, amplitudineGenerareCanal2};
-    for (int canal = 1; canal <= 2; canal++) {
-        const std::string volti = TextVolti(DIRECTIE_IESIRE, canal, amplitudini[canal - 1]);
-        // Without the brackets: the label stands beside the amplitude field.
-        SetCtrlVal(generator, controale[canal - 1],
-                   volti.empty() ? "" : (volti.substr(2, volti.size() - 3) + " peak").c_str());
-    }
+    ArataVoltiAmplitudine(generator, GENERATOR_AMPLITUDINE_CANAL1, GENERATOR_VOLTI_CANAL1, 1);
+    ArataVoltiAmplitudine(generator, GENERATOR_AMPLITUDINE_CANAL2, GENERATOR_VOLTI_CANAL2, 2);
 }
 
 BENCH_CALLBACK CallCalibrare(int, int, int event, void *, int, int)

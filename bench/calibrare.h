@@ -40,7 +40,10 @@ std::string TextVolti(int directie, int canal, double fs);
 // block is too weak to measure or no block has been acquired.
 int MasoaraCalibrareIntrare(int canal, double voltiRms, std::string *motiv);
 
-// Shows the function generator's amplitudes in volts beside FS (empty when not calibrated).
+// Shows an amplitude control's value (FS, played on output channel `canal`) as peak volts in a text
+// indicator beside it; empty when the channel is not calibrated. Does nothing for a panel not loaded.
+void ArataVoltiAmplitudine(int panel, int controlAmplitudine, int controlVolti, int canal);
+// The same for both channels of the function generator.
 void ArataVoltiGenerator(void);
 
 BENCH_CALLBACK CallCalibrare(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

@@ -5,6 +5,7 @@
 
 #include "Wavora.h"
 #include "arrays.h"
+#include "calibrare.h"
 #include "general.h"
 #include "synthesis.h"
 
@@ -174,8 +175,11 @@ BENCH_CALLBACK CallTimeGenMA(int, int, int event, void *, int, int)
 
 BENCH_CALLBACK CallTimerAfisGenMA(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_TIMER_TICK)
+    if (event == EVENT_TIMER_TICK) {
         AfiseazaMA();
+        // Amplitudes in volts when calibrated, following the fields and the calibration panel.
+        ArataVoltiAmplitudine(ma, MA_AMPL_PURT, MA_VOLTI_PURT, 2);
+    }
     return 0;
 }
 

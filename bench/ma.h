@@ -25,6 +25,8 @@ constexpr int MA_START_STOP = 18;
 constexpr int MA_ON_OFF = 19;
 // Text indicator: "Running" or "Stopped".
 constexpr int MA_STARE = 20;
+// Text indicator: the carrier amplitude in volts when output channel 2 is calibrated (else empty).
+constexpr int MA_VOLTI_PURT = 21;
 
 // Buffers of the modulation generators, shared by the AM and the FM/PM generator.
 extern double modulatoare[NumarEsantioaneGenerare];     // modulating signal

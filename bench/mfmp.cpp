@@ -7,6 +7,7 @@
 
 #include "Wavora.h"
 #include "arrays.h"
+#include "calibrare.h"
 #include "general.h"
 #include "generator.h"
 #include "ma.h"
@@ -168,8 +169,12 @@ BENCH_CALLBACK CallTimeGenMFMP(int, int, int event, void *, int, int)
 
 BENCH_CALLBACK CallTimerAfisGenMFMP(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_TIMER_TICK)
+    if (event == EVENT_TIMER_TICK) {
         AfiseazaMFMP();
+        // Amplitudes in volts when calibrated, following the fields and the calibration panel.
+        ArataVoltiAmplitudine(mfmp, MFMP_AMPL_PURT, MFMP_VOLTI_PURT, 2);
+        ArataVoltiAmplitudine(mfmp, MFMP_AMPL_MOD, MFMP_VOLTI_MOD, 1);
+    }
     return 0;
 }
 

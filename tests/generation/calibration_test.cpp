@@ -1,8 +1,10 @@
-// Calibration of the outputs on the function generator's real panel: uncalibrated, the amplitudes show in
-// FS only; with volts per FS set on the calibration panel, each channel's amplitude shows its peak volts
-// beside FS, following the amplitude; clearing the value gives FS only again.
+// Calibration of the outputs on the generators' real panels: uncalibrated, the amplitudes show in FS only;
+// with volts per FS set on the calibration panel, each amplitude shows the peak volts of the channel it
+// plays on beside FS, following the amplitude; clearing the value gives FS only again.
 #include "calibrare.h"
 #include "generation_fixture.h"
+#include "ma.h"
+#include "mfmp.h"
 
 using namespace generation_test;
 
@@ -71,6 +73,39 @@ TEST_F(OutputCalibration, SettingsHookHearsEveryChangeAndBadValuesAreRefused)
     EXPECT_EQ(changes, 1);
     calibrareSchimbata = nullptr;
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 0.0), 0);
+}
+
+TEST(ModulationCalibration, CarrierAndModulatingAmplitudesShowVoltsOfTheirChannels)
+{
+    OpenPanel(ma, "MA.uir");
+    if (HasFatalFailure())
+        return;
+    SetCtrlVal(ma, MA_AMPL_PURT, 0.4);
+    CallTimerAfisGenMA(ma, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_EQ(LabelText(ma, MA_VOLTI_PURT), "");
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 2.0), 0);
+    CallTimerAfisGenMA(ma, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_EQ(LabelText(ma, MA_VOLTI_PURT), "0.8 V peak") << "the AM signal plays on channel 2";
+    SetCtrlVal(ma, MA_AMPL_PURT, 0.5);
+    uitest::click(ma, MA_ON_OFF);
+
+    OpenPanel(mfmp, "MF_MP.uir");
+    if (HasFatalFailure())
+        return;
+    SetCtrlVal(mfmp, MFMP_AMPL_PURT, 0.5);
+    SetCtrlVal(mfmp, MFMP_AMPL_MOD, 0.25);
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, 4.0), 0);
+    CallTimerAfisGenMFMP(mfmp, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_PURT), "1 V peak");
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_MOD), "1 V peak") << "the modulating sine plays on channel 1";
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, 0.0), 0);
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 0.0), 0);
+    CallTimerAfisGenMFMP(mfmp, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_PURT), "");
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_MOD), "");
+    SetCtrlVal(mfmp, MFMP_AMPL_PURT, 1.0);
+    SetCtrlVal(mfmp, MFMP_AMPL_MOD, 1.0);
+    uitest::click(mfmp, MFMP_ON_OFF);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ const std::vector<PanelFile> &Panels()
           {MA_TIMER_AFIS, Timer, "CallTimerAfisGenMA"},
           {MA_START_STOP, Toggle, "StartStopGenMA"},
           {MA_ON_OFF, Button, "OnOffMA"},
-          {MA_STARE, Text, ""}}},
+          {MA_STARE, Text, ""},
+          {MA_VOLTI_PURT, Text, ""}}},
         {"MF_MP.uir",
          &mfmp,
          {{MFMP_GRAPH_CANAL2, Graph, ""},
@@ -89,7 +90,9 @@ const std::vector<PanelFile> &Panels()
           {MFMP_TIMER_AFIS, Timer, "CallTimerAfisGenMFMP"},
           {MFMP_START_STOP, Toggle, "StartStopGenMFMP"},
           {MFMP_ON_OFF, Button, "OnOffMFMP"},
-          {MFMP_STARE, Text, ""}}},
+          {MFMP_STARE, Text, ""},
+          {MFMP_VOLTI_PURT, Text, ""},
+          {MFMP_VOLTI_MOD, Text, ""}}},
         {"MIA.uir", &mia, {{MIA_ON_OFF, Button, "OnOffMIA"}}},
     };
     return panels;
