@@ -69,8 +69,9 @@ double cpuSeconds()
 
 // What one phase measured.
 struct Phase {
-    explicit Phase(const char *phaseName) : name(phaseName) {}
+    Phase(const char *phaseName, bool instrumentsShown) : name(phaseName), shown(instrumentsShown) {}
     const char *name;
+    bool shown;  // display ticks are timed only while the instruments are shown
     double wallS = 0.0;
     double cpuS = 0.0;
     int blocks = 0;
@@ -133,7 +134,8 @@ protected:
             return false;
         if (event->type() == QEvent::Timer) {
             auto *timer = qobject_cast<QTimer *>(receiver);
-            if (timer && std::count(watchedIntervals.begin(), watchedIntervals.end(), timer->interval())) {
+            if (timer && current->shown &&
+                std::count(watchedIntervals.begin(), watchedIntervals.end(), timer->interval())) {
                 const auto start = Clock::now();
                 receiver->event(event);
                 current->tickMs[timer->interval()].push_back(msSince(start));
@@ -307,8 +309,8 @@ int main(int argc, char *argv[])
     DisplayPanel(bench);
     LauncherPresser presser(launcher);
 
-    std::vector<Phase> phases{Phase("idle"), Phase("before"), Phase("now"), Phase("before, alone"),
-                              Phase("now, alone")};
+    std::vector<Phase> phases{Phase("idle", false), Phase("before", true), Phase("now", true),
+                              Phase("before, alone", false), Phase("now, alone", false)};
     runPhase(phases[0], idleSeconds);
 
     // Before: the instruments' own acquisition timers stopped, the old blocking tick in their place.
