@@ -464,6 +464,13 @@ TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
 
 TEST_F(Oscilloscope, PanelFitsIn1024By700AtItsMinimumSize)
 {
+    // At its largest: both channels' own axes shown and the cursors' readouts for two time axes.
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 4.0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_SCALA_CANAL2, 3);
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    ASSERT_TRUE(labelText(OSCILOSCOP_CITIRE_CURSOARE).contains("Δt2"));
+    ASSERT_TRUE(axisShown(QwtPlot::xTop) && axisShown(QwtPlot::yRight));
     const QSize minimum = uitest::panelWindow(osciloscop)->minimumSizeHint();
     EXPECT_LE(minimum.width(), 1024);
     EXPECT_LE(minimum.height(), 700);
