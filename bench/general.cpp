@@ -2,6 +2,9 @@
 // main panel with their dimming and hidden-flag tables, and the quit command.
 #include "general.h"
 
+#include "command_line.h"
+#include "dispozitive.h"
+
 #include "Wavora.h"
 
 #include <iterator>
@@ -85,29 +88,19 @@ int launch(const Instrument &instrument)
     return 0;
 }
 
-// Names the sound devices in use on the main panel, so the user can tell a sound card from the
-// loopback cable.
-void showSoundDevices()
-{
-    char name[32];
-    short driverVersion = 0;
-    int formats = 0, channels = 0, support = 0;
-    SetCtrlVal(bench, GENERAL_INPUT_DEVICE,
-               wiInfo(name, &driverVersion, &formats, &channels) == 0 ? name : "no input device");
-    SetCtrlVal(bench, GENERAL_OUTPUT_DEVICE,
-               woInfo(name, &driverVersion, &formats, &channels, &support) == 0 ? name : "no output device");
-}
-
 }  // namespace
 
-int benchMain(int, char *argv[])
+int benchMain(int argc, char *argv[])
 {
+    const LinieComanda linie = CitesteLiniaDeComanda(argc, argv);
+    if (!linie.porneste)
+        return linie.codIesire;
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return -1;
     bench = LoadPanel(0, "general.uir", 1);
     if (bench < 0)
         return -1;
-    showSoundDevices();
+    PregatesteDispozitivele(linie);
     DisplayPanel(bench);
     RunUserInterface();
     return 0;

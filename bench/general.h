@@ -14,8 +14,12 @@ constexpr int GENERAL_MFMP = 8;
 // The generation launchers share one output device, so they are dimmed and undimmed together, in this order.
 constexpr int GENERATION_LAUNCHERS[] = {GENERAL_MFMP, GENERAL_MA, GENERAL_GENERATOR, GENERAL_MIA};
 constexpr int GENERAL_QUIT = 9;  // not addressed by the program; numbered for the panel's close box
-constexpr int GENERAL_INPUT_DEVICE = 10;   // text: the sound input device in use
-constexpr int GENERAL_OUTPUT_DEVICE = 11;  // text: the sound output device in use
+constexpr int GENERAL_INPUT_DEVICE = 10;   // text: the sound input device in use, or why it cannot open
+constexpr int GENERAL_OUTPUT_DEVICE = 11;  // text: the sound output device in use, or why it cannot open
+constexpr int GENERAL_INPUT_LIST = 12;     // ring: the input devices to choose from
+constexpr int GENERAL_OUTPUT_LIST = 13;    // ring: the output devices to choose from
+constexpr int GENERAL_DEVICE_NOTE = 14;    // text: which devices the command line or WAVORA_DEVICE chose
+constexpr int GENERAL_DEVICE_TIMER = 15;   // timer: keeps the two device texts up to date
 
 // Panel handles: 0 until loaded, negative after a failed load.
 extern int bench;
@@ -38,9 +42,10 @@ extern int panelMIAIsHided;
 extern int IDTaskGenerare;
 extern int IDTaskAchizitie;
 
-// The program's start-up, called by the process entry: starts the run-time, loads and shows the main
-// panel and runs the main event loop. Returns -1 when the run-time or the main panel cannot be started,
-// 0 after the quit command.
+// The program's start-up, called by the process entry: reads the command line, starts the run-time, loads
+// and shows the main panel and runs the main event loop. Returns -1 when the run-time or the main panel
+// cannot be started, 0 after the quit command, or at once what the command line asks (--help, --version:
+// 0; an option not understood: 2).
 int benchMain(int argc, char *argv[]);
 
 BENCH_CALLBACK CallGen(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

@@ -82,7 +82,8 @@ WAVORA_API int wiInfo(char *name, short *driverVersion, int *formats, int *chann
 WAVORA_API int woInfo(char *name, short *driverVersion, int *formats, int *channels, int *support);
 
 /* Chooses the device of a side by name (as wiListDevices gives it); NULL or "" goes back to the choice
- * above. It takes effect at the side's next open: an open side keeps its device until closed. Returns
+ * above. It takes effect at the side's next open: an open side keeps its device until closed. The side's
+ * last open failure (wiOpenError) is forgotten, since it told of the device chosen before. Returns
  * WaveErrBadParam for a name of WAVORA_DEVICE_NAME_SIZE bytes or more; the name is not checked until the
  * open. */
 WAVORA_API int wiSetDevice(const char *name);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,12 +81,76 @@ int SetCtrlVal(int panel, int control, const char *text)
     QWidget *widget = nullptr;
     if (const int status = lookup(panel, control, widget))
         return status;
+    if (!text)
+        return UIEBadArgument;
+    if (auto *ring = qobject_cast<QComboBox *>(widget)) {
+        const int index = ring->findData(QString::fromUtf8(text));
+        if (index < 0)
+            return UIEBadArgument;
+        const QSignalBlocker blocker(ring);
+        ring->setCurrentIndex(index);
+        return 0;
+    }
     auto *label = qobject_cast<QLabel *>(widget);
     if (!label)
         return UIEWrongControlKind;
-    if (!text)
+    showIndicatorText(label, QString::fromUtf8(text));
+    return 0;
+}
+
+namespace {
+
+// The value current before the last ClearListCtrl, made current again when an item brings it back.
+const char *const kKeptValue = "benchKeptValue";
+
+int findRing(int panel, int control, QComboBox *&ring)
+{
+    QWidget *widget = nullptr;
+    if (const int status = lookup(panel, control, widget))
+        return status;
+    ring = qobject_cast<QComboBox *>(widget);
+    return ring ? 0 : UIEWrongControlKind;
+}
+
+}  // namespace
+
+int ClearListCtrl(int panel, int control)
+{
+    QComboBox *ring = nullptr;
+    if (const int status = findRing(panel, control, ring))
+        return status;
+    const QSignalBlocker blocker(ring);
+    ring->setProperty(kKeptValue, ring->currentData());
+    ring->clear();
+    return 0;
+}
+
+int InsertListItem(int panel, int control, int index, const char *label, const char *value)
+{
+    QComboBox *ring = nullptr;
+    if (const int status = findRing(panel, control, ring))
+        return status;
+    if (!label || !value || index < -1 || index > ring->count())
         return UIEBadArgument;
-    showIndicatorText(label, QString::fromLocal8Bit(text));
+    const QSignalBlocker blocker(ring);
+    const QString text = QString::fromUtf8(value);
+    ring->insertItem(index < 0 ? ring->count() : index, QString::fromUtf8(label), text);
+    if (ring->property(kKeptValue).toString() == text)
+        ring->setCurrentIndex(ring->findData(text));
+    return 0;
+}
+
+int GetCtrlVal(int panel, int control, char *value, int size)
+{
+    QComboBox *ring = nullptr;
+    if (const int status = findRing(panel, control, ring))
+        return status;
+    if (!value || size < 1)
+        return UIEBadArgument;
+    const QByteArray text = ring->currentData().toString().toUtf8();
+    const int length = std::min(int(text.size()), size - 1);
+    std::copy(text.constData(), text.constData() + length, value);
+    value[length] = '\0';
     return 0;
 }
 

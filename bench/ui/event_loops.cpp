@@ -3,6 +3,7 @@
 #include "event_loops.h"
 
 #include "display_check.h"
+#include "panel_settings.h"
 #include "platform_warnings.h"
 #include "userint.h"
 
@@ -86,6 +87,8 @@ int RunUserInterface(void)
 
 int QuitUserInterface(int returnCode)
 {
+    if (!quitting)
+        settingsSaveAll();
     quitting = true;
     quitCode = returnCode;
     for (QEventLoop *loop : runningLoops)

@@ -4,11 +4,13 @@
 #include "accessible_controls.h"
 #include "benchgraph.h"
 #include "benchnumeric.h"
+#include "benchring.h"
 #include "benchtimer.h"
 #include "event_loops.h"
 #include "panel_file_menu.h"
 #include "panel_files.h"
 #include "panel_registry.h"
+#include "panel_settings.h"
 #include "panel_windows.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,8 @@ public:
             widget = new BenchTimer(parent);
         else if (className == "QDoubleSpinBox")
             widget = new BenchNumeric(parent);
+        else if (className == "QComboBox")
+            widget = new BenchRing(parent);
         else
             return QUiLoader::createWidget(className, parent, name);
         widget->setObjectName(name);
@@ -149,6 +153,9 @@ void connectEvents(int handle, int control, QWidget *widget)
         QObject::connect(button, &QAbstractButton::clicked, button, commit);
     } else if (auto *ring = qobject_cast<QComboBox *>(widget)) {
         QObject::connect(ring, QOverload<int>::of(&QComboBox::currentIndexChanged), ring, commit);
+        if (auto *benchRing = qobject_cast<BenchRing *>(ring))
+            QObject::connect(benchRing, &BenchRing::opening, benchRing,
+                             [handle, control] { runCallback(handle, control, EVENT_LIST_OPENING); });
     } else if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
         numeric->setKeyboardTracking(false);  // whatever the file says: keystrokes alone never commit
         QObject::connect(numeric, &BenchNumeric::committed, numeric, commit);
@@ -286,9 +293,11 @@ int LoadPanel(int, const char *fileName, int panelId)
     watchCloseBox(window.get());
     QWidget *panelWindow = window.get();
     panel->window = std::move(window);
+    panel->fileName = name;
     const int handle = registerPanel(std::move(panel));
     for (const auto &[control, entry] : findPanel(handle)->controls)
         connectEvents(handle, control, entry.widget);
+    settingsPanelLoaded(*findPanel(handle));
     panelWindow->hide();
     return handle;
 }

@@ -27,6 +27,14 @@ Panel *findPanel(int handle)
     return panels[static_cast<size_t>(handle - 1)].get();
 }
 
+std::vector<Panel *> allPanels()
+{
+    std::vector<Panel *> all;
+    for (const auto &panel : panels)
+        all.push_back(panel.get());
+    return all;
+}
+
 QWidget *findControl(int panel, int control)
 {
     Panel *found = findPanel(panel);

@@ -5,9 +5,13 @@
 #include "userint.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class BenchTimer;
 
@@ -18,11 +22,19 @@ struct PanelControl {
 
 struct Panel {
     int handle = 0;
+    std::string fileName;  // as LoadPanel was given it: the panel's name among the settings
     std::unique_ptr<QWidget> window;
     std::map<int, PanelControl> controls;  // by control number
     int closeControl = 0;                  // the control whose callback the window's close box runs; 0: none
     bool placed = false;                   // its window has been given its first place on the screen
+    // The controls whose values the user sets and the settings keep, in the file's order, with the
+    // file's values (what Defaults brings back).
+    std::vector<std::pair<int, QVariant>> rememberedControls;
+    bool settingsRestored = false;  // the first show restored what the settings kept
 };
+
+// Every loaded panel, in handle order.
+std::vector<Panel *> allPanels();
 
 // Adopts a loaded panel, gives it the next handle and returns that handle.
 int registerPanel(std::unique_ptr<Panel> panel);

@@ -4,6 +4,7 @@
 #include "benchtimer.h"
 #include "event_loops.h"
 #include "panel_registry.h"
+#include "panel_settings.h"
 
 #include <QCloseEvent>
 #include <QObject>
@@ -104,6 +105,7 @@ int DisplayPanel(int panel)
     if (!found)
         return UIEInvalidPanel;
     placeAtFirstShow(*found);
+    settingsPanelShowing(*found);
     found->window->show();
     found->window->activateWindow();
     runTimers(*found, true);
@@ -116,6 +118,7 @@ int HidePanel(int panel)
     if (!found)
         return UIEInvalidPanel;
     runTimers(*found, false);
+    settingsPanelHiding(*found);
     found->window->hide();
     return 0;
 }

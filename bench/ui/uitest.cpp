@@ -4,6 +4,7 @@
 #include "event_loops.h"
 #include "panel_files.h"
 #include "panel_registry.h"
+#include "panel_settings.h"
 
 namespace uitest {
 
@@ -42,6 +43,16 @@ int runningLoops()
 void discardPanels()
 {
     discardAllPanels();
+}
+
+void forgetSettings()
+{
+    settingsForget();
+}
+
+std::string settingsFile()
+{
+    return settingsFileName();
 }
 
 }  // namespace uitest

@@ -29,4 +29,9 @@ int runningLoops();
 // Discards every loaded panel, so a test starts from nothing loaded (InitUIRunTimeEx clears a quit).
 void discardPanels();
 
+// Forgets the settings read so far, so the next use reads the settings file afresh.
+void forgetSettings();
+// Where the settings file is ($XDG_CONFIG_HOME/bench/bench.ini).
+std::string settingsFile();
+
 }  // namespace uitest

@@ -10,6 +10,7 @@ typedef int (*CtrlCallbackPtr)(int panel, int control, int event, void *callback
 // Events passed to callbacks.
 constexpr int EVENT_COMMIT = 1;
 constexpr int EVENT_TIMER_TICK = 15;
+constexpr int EVENT_LIST_OPENING = 40;  // rings: the list is about to open (refresh its items now)
 
 // Control attributes.
 constexpr int ATTR_DIMMED = 500;
@@ -48,6 +49,14 @@ inline int SetCtrlVal(int panel, int control, int value) { return SetCtrlVal(pan
 // Text indicators (labels) show a text.
 int SetCtrlVal(int panel, int control, const char *text);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
+
+// Rings whose items carry text values. Filling a ring commits nothing, and it keeps the item whose value
+// was current when that value is among the new items. Index -1 appends.
+int ClearListCtrl(int panel, int control);
+int InsertListItem(int panel, int control, int index, const char *label, const char *value);
+// The current item's text value, in at most `size` bytes with the terminator ("" when none is current).
+int GetCtrlVal(int panel, int control, char *value, int size);
+// SetCtrlVal with a text on a ring makes current the item of that value (UIEBadArgument when none has it).
 // Text attributes (ATTR_ACCESSIBLE_DESCRIPTION). Setting the text a control already has costs nothing.
 int SetCtrlAttribute(int panel, int control, int attribute, const char *value);
 
@@ -80,6 +89,12 @@ constexpr int VAL_AUTOSCALE = 1;
 int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
 int SetGraphMarker(int panel, int control, int marker, int axis, double value, int color, const char *label);
 int DeleteGraphMarker(int panel, int control, int marker);
+
+// The program's own settings kept between runs, beside the panels' (text values by key, such as
+// "devices/input"). ReadSetting returns 1 and the value when one is kept, 0 and "" when none is;
+// WriteSetting saves at once.
+int ReadSetting(const char *key, char *value, int size);
+int WriteSetting(const char *key, const char *value);
 
 // Status codes (negative) returned by the run-time operations.
 constexpr int UIENoError = 0;

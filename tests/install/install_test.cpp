@@ -48,6 +48,7 @@ TEST_F(InstalledTree, HoldsTheProgramItsPanelsDesktopEntryIconAndTheLibraryFiles
         "share/bench/panels/MA.uir",
         "share/bench/panels/MF_MP.uir",
         "share/bench/panels/MIA.uir",
+        "share/man/man1/bench.1",
     };
     for (const fs::path &file : expected)
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
@@ -129,6 +130,19 @@ TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibra
     EXPECT_NE(run.out.find("open no such sound device: bench_no_such_pcm: cannot open (No such file or directory)"),
               std::string::npos)
         << run.out;
+}
+
+// The installed manual renders, names the program's version and tells of every option --help shows.
+TEST_F(InstalledTree, ManPageRendersAndCoversTheOptions)
+{
+    const ProgramRun page = runProgram("/usr/bin/man", {"-l", prefix() + "/share/man/man1/bench.1"},
+                                       {{"MANWIDTH", "100"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}}, "/", 30);
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(page.err, "");
+    for (const char *part : {"NAME", "SYNOPSIS", "OPTIONS", "ENVIRONMENT", "EXIT STATUS", "bench " WAVORA_VERSION_TEXT,
+                             "--help", "--version", "--input NAME", "--output NAME", "WAVORA_DEVICE",
+                             "XDG_CONFIG_HOME", "bench/bench.ini", "Defaults"})
+        EXPECT_NE(page.out.find(part), std::string::npos) << part << " missing from\n" << page.out;
 }
 
 // Static linking needs the libraries Wavora itself uses.

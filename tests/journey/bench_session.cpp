@@ -74,7 +74,11 @@ ProgramRun runProgram(const std::string &program, const std::vector<std::string>
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> environment = childEnvironment(changes);
+    // A child never reads or writes the developer's settings: it keeps them in a private folder unless told.
+    Environment withSettings = changes;
+    if (!withSettings.count("XDG_CONFIG_HOME"))
+        withSettings["XDG_CONFIG_HOME"] = capture.path() + "/config";
+    std::vector<std::string> environment = childEnvironment(withSettings);
     std::vector<char *> envp;
     for (std::string &variable : environment)
         envp.push_back(variable.data());

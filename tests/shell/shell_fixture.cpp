@@ -57,7 +57,7 @@ void Shell::restorePanelFile(const std::string &name)
     fs::copy_file(fs::path(sourceFolder) / name, fs::path(folder) / name, fs::copy_options::overwrite_existing);
 }
 
-int Shell::runBench(std::vector<std::function<void()>> steps)
+int Shell::runBench(std::vector<std::function<void()>> steps, const std::vector<std::string> &arguments)
 {
     steps_ = std::move(steps);
     stepOwner_ = std::make_unique<QObject>();
@@ -71,9 +71,13 @@ int Shell::runBench(std::vector<std::function<void()>> steps)
         QuitUserInterface(0);
     });
     watchdog_->start(20000);
-    char program[] = "bench";
-    char *argv[] = {program, nullptr};
-    return benchMain(1, argv);
+    std::vector<std::string> words = {"bench"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return benchMain(static_cast<int>(words.size()), argv.data());
 }
 
 // The next step is scheduled before this one runs, because a first launch does not return until quit.

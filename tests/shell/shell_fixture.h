@@ -22,8 +22,9 @@ protected:
     // Copies the instrument panels from `folder` (stand-ins by default) beside the main panel.
     void usePanelsFrom(const std::string &folder);
     // Runs the program's start-up with `steps` performed in order, 15 ms apart, each inside the
-    // innermost event loop running at its time; returns the start-up's result.
-    int runBench(std::vector<std::function<void()>> steps);
+    // innermost event loop running at its time; returns the start-up's result. `arguments` follow the
+    // program's name on its command line.
+    int runBench(std::vector<std::function<void()>> steps, const std::vector<std::string> &arguments = {});
 
     void removePanelFile(const std::string &name);
     void restorePanelFile(const std::string &name);

@@ -160,7 +160,7 @@ TEST_P(DeviceChoice, ListsTheCableFirstThenTheSidesAlsaPcmsWithDefaultFirst)
     EXPECT_STREQ(first[0].name, "loopback");
 }
 
-TEST_P(DeviceChoice, FailedOpenSaysWhichDeviceAndWhyUntilAnOpenSucceeds)
+TEST_P(DeviceChoice, FailedOpenSaysWhichDeviceAndWhyUntilAnotherIsChosen)
 {
     const Side &side = GetParam();
     EXPECT_EQ(side.open(2, 44100, 8), 0);
@@ -183,9 +183,12 @@ TEST_P(DeviceChoice, FailedOpenSaysWhichDeviceAndWhyUntilAnOpenSucceeds)
     ASSERT_EQ(side.openError(cut, sizeof cut), 0);
     EXPECT_EQ(std::string(cut), error.substr(0, 7));
 
+    EXPECT_EQ(side.setDevice(std::string(WAVORA_DEVICE_NAME_SIZE, 'x').c_str()), WaveErrBadParam);
+    EXPECT_EQ(openError(), error) << "a refused choice changes nothing";
     ASSERT_EQ(side.setDevice("loopback"), 0);
+    EXPECT_EQ(openError(), "") << "choosing another device forgets the failure of the one before";
     ASSERT_EQ(side.open(2, 44100, 8), 0);
-    EXPECT_EQ(openError(), "") << "a later open that succeeds clears it";
+    EXPECT_EQ(openError(), "");
 }
 
 TEST_P(DeviceChoice, DescribesTheChosenDevice)

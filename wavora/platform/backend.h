@@ -73,7 +73,7 @@ constexpr const char *kLoopbackDeviceName = "loopback";
 // the machine are read once per process.
 std::string waveDeviceName(WaveDirection direction);
 // Chooses the device of a direction's later opens and capability queries; null or "" goes back to the
-// choice above. Devices already open keep theirs.
+// choice above. Devices already open keep theirs. The direction's last open failure is forgotten.
 void waveDeviceChoose(WaveDirection direction, const char *deviceName);
 // The backend serving a direction's device.
 const WaveBackend *waveDeviceBackend(WaveDirection direction);

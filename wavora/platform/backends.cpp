@@ -53,6 +53,7 @@ void waveDeviceChoose(WaveDirection direction, const char *deviceName)
 {
     std::lock_guard<std::mutex> lock(gChoiceMutex);
     gChosen[index(direction)] = deviceName ? deviceName : "";
+    gOpenError[index(direction)].clear();  // it told of the device chosen before
 }
 
 const WaveBackend *waveDeviceBackend(WaveDirection direction)

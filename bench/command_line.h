@@ -1,0 +1,19 @@
+// The program's command line: --help, --version, --input NAME and --output NAME; Qt's own options
+// (-platform, -style ...) are left to the user-interface run-time.
+#pragma once
+
+#include <string>
+
+struct LinieComanda {
+    bool porneste = true;  // false: the program ends at once with codIesire (help, version, bad option)
+    int codIesire = 0;
+    std::string intrare;  // --input: the input device for this run, "" when not given
+    std::string iesire;   // --output: likewise
+};
+
+// Exit code of a command line the program does not accept.
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
+
+// Reads the arguments (argv[0] the program); prints the help or the version on stdout, or what is wrong
+// and the usage on stderr.
+LinieComanda CitesteLiniaDeComanda(int argc, char *argv[]);

@@ -1,0 +1,186 @@
+// The main panel's sound devices (see dispozitive.h). An instrument opens its device at its next tick,
+// so reopening a direction is closing it: whatever runs there goes on, on the new device.
+#include "dispozitive.h"
+
+#include "general.h"
+
+#include "Wavora.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Directie {
+    const char *cheieSetare;  // where the choice is remembered
+    const char *optiune;      // the command-line option that overrides it
+    int lista, eticheta;      // the ring and the text that says what is in use
+    int (*seteaza)(const char *);
+    int (*numeste)(char *, int);
+    int (*listeaza)(WavoraDevice *, int, int *);
+    int (*eroare)(char *, int);
+    int (*descrie)(char *);
+    void (*inchide)();
+    std::string alesPentruRulare;  // what chose the device for this run ("--input", "WAVORA_DEVICE"), or ""
+    std::string textAfisat;
+};
+
+int descrieIntrarea(char *name)
+{
+    short driverVersion = 0;
+    int formats = 0, channels = 0;
+    return wiInfo(name, &driverVersion, &formats, &channels);
+}
+
+int descrieIesirea(char *name)
+{
+    short driverVersion = 0;
+    int formats = 0, channels = 0, support = 0;
+    return woInfo(name, &driverVersion, &formats, &channels, &support);
+}
+
+void inchideIntrarea()
+{
+    wiStopRecord(IDTaskAchizitie);
+    wiClose();
+}
+
+void inchideIesirea()
+{
+    woStopWaveform(2, IDTaskGenerare);
+    woClose();
+}
+
+Directie intrare = {"devices/input", "--input", GENERAL_INPUT_LIST, GENERAL_INPUT_DEVICE,
+                    wiSetDevice, wiGetDevice, wiListDevices, wiOpenError, descrieIntrarea, inchideIntrarea, {}, {}};
+Directie iesire = {"devices/output", "--output", GENERAL_OUTPUT_LIST, GENERAL_OUTPUT_DEVICE,
+                   woSetDevice, woGetDevice, woListDevices, woOpenError, descrieIesirea, inchideIesirea, {}, {}};
+
+std::string dispozitivAles(const Directie &directie)
+{
+    char name[WAVORA_DEVICE_NAME_SIZE];
+    return directie.numeste(name, sizeof name) == 0 ? name : "";
+}
+
+// The device in use, or why it could not be opened; written only when it changed.
+void arataStarea(Directie &directie)
+{
+    char text[WAVORA_ERROR_TEXT_SIZE];
+    if (directie.eroare(text, sizeof text) != 0 || text[0] == '\0') {
+        char name[WAVORA_INFO_NAME_SIZE];
+        if (directie.descrie(name) != 0)
+            std::snprintf(text, sizeof text, "%s: no such device", dispozitivAles(directie).c_str());
+        else
+            std::snprintf(text, sizeof text, "%s", name);
+    }
+    if (directie.textAfisat == text)
+        return;
+    directie.textAfisat = text;
+    SetCtrlVal(bench, directie.eticheta, text);
+}
+
+// "Both set by WAVORA_DEVICE for this run.", "Input set by --input, output by WAVORA_DEVICE, for this
+// run.", "Output set by --output for this run.", or nothing.
+void arataNota()
+{
+    const std::string &deLaIntrare = intrare.alesPentruRulare, &deLaIesire = iesire.alesPentruRulare;
+    std::string nota;
+    if (!deLaIntrare.empty() && deLaIntrare == deLaIesire)
+        nota = "Both set by " + deLaIntrare + " for this run.";
+    else if (!deLaIntrare.empty() && !deLaIesire.empty())
+        nota = "Input set by " + deLaIntrare + ", output by " + deLaIesire + ", for this run.";
+    else if (!deLaIntrare.empty())
+        nota = "Input set by " + deLaIntrare + " for this run.";
+    else if (!deLaIesire.empty())
+        nota = "Output set by " + deLaIesire + " for this run.";
+    SetCtrlVal(bench, GENERAL_DEVICE_NOTE, nota.c_str());
+}
+
+// The direction's devices as the library lists them now, the current one chosen (added when the list
+// lacks it, as a name given on the command line may be).
+void umpleLista(const Directie &directie)
+{
+    int count = 0;
+    std::vector<WavoraDevice> devices;
+    if (directie.listeaza(nullptr, 0, &count) == 0 && count > 0) {
+        devices.resize(std::size_t(count));
+        if (directie.listeaza(devices.data(), count, &count) != 0)
+            devices.clear();
+        devices.resize(std::min(devices.size(), std::size_t(count)));
+    }
+    const std::string ales = dispozitivAles(directie);
+    bool listat = false;
+    ClearListCtrl(bench, directie.lista);
+    for (const WavoraDevice &device : devices) {
+        std::string label = device.description;
+        if (std::string(device.name) != "loopback")
+            label = label.empty() ? device.name : std::string(device.name) + " \xE2\x80\x94 " + label;
+        InsertListItem(bench, directie.lista, -1, label.c_str(), device.name);
+        listat = listat || ales == device.name;
+    }
+    if (!listat)
+        InsertListItem(bench, directie.lista, -1, ales.c_str(), ales.c_str());
+    SetCtrlVal(bench, directie.lista, ales.c_str());
+}
+
+int alege(Directie &directie, int event)
+{
+    if (event == EVENT_LIST_OPENING) {
+        umpleLista(directie);
+        return 0;
+    }
+    if (event != EVENT_COMMIT)
+        return 0;
+    char name[WAVORA_DEVICE_NAME_SIZE];
+    if (GetCtrlVal(bench, directie.lista, name, sizeof name) != 0 || dispozitivAles(directie) == name)
+        return 0;
+    directie.inchide();
+    directie.seteaza(name);
+    WriteSetting(directie.cheieSetare, name);
+    directie.alesPentruRulare.clear();
+    arataNota();
+    arataStarea(directie);
+    return 0;
+}
+
+void pregateste(Directie &directie, const std::string &dinLinie)
+{
+    const char *mediu = std::getenv("WAVORA_DEVICE");
+    char amintit[WAVORA_DEVICE_NAME_SIZE];
+    directie.textAfisat.clear();
+    if (!dinLinie.empty()) {
+        directie.seteaza(dinLinie.c_str());
+        directie.alesPentruRulare = directie.optiune;
+    } else if (mediu && *mediu) {
+        directie.seteaza(nullptr);
+        directie.alesPentruRulare = "WAVORA_DEVICE";
+    } else {
+        directie.seteaza(ReadSetting(directie.cheieSetare, amintit, sizeof amintit) == 1 ? amintit : nullptr);
+        directie.alesPentruRulare.clear();
+    }
+    umpleLista(directie);
+    arataStarea(directie);
+}
+
+}  // namespace
+
+void PregatesteDispozitivele(const LinieComanda &linie)
+{
+    pregateste(intrare, linie.intrare);
+    pregateste(iesire, linie.iesire);
+    arataNota();
+}
+
+BENCH_CALLBACK AlegeIntrarea(int, int, int event, void *, int, int) { return alege(intrare, event); }
+
+BENCH_CALLBACK AlegeIesirea(int, int, int event, void *, int, int) { return alege(iesire, event); }
+
+BENCH_CALLBACK CallTimerDispozitive(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_TIMER_TICK)
+        return 0;
+    arataStarea(intrare);
+    arataStarea(iesire);
+    return 0;
+}

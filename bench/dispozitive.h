@@ -1,0 +1,16 @@
+// The main panel's sound devices: for input and output, a list to choose from (refreshed each time it
+// opens), the device in use or why it cannot be opened, and a note when the command line or
+// WAVORA_DEVICE chose a device for this run. A choice reopens its direction at once and is remembered.
+#pragma once
+
+#include "command_line.h"
+#include "ui/userint.h"
+
+// At start-up, once the main panel is loaded: --input / --output, else WAVORA_DEVICE, else the
+// remembered choice, for each direction; then the panel shows them.
+void PregatesteDispozitivele(const LinieComanda &linie);
+
+BENCH_CALLBACK AlegeIntrarea(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK AlegeIesirea(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+BENCH_CALLBACK CallTimerDispozitive(int panel, int control, int event, void *callbackData, int eventData1,
+                                    int eventData2);

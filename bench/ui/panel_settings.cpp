@@ -1,0 +1,252 @@
+// Settings kept between runs (see panel_settings.h). QSettings writes the whole file anew and renames it
+// over the old one, so a crash while saving leaves the old file or the new one, never a mix. A file that
+// cannot be read or does not parse is reported once and ignored: the panels keep their files' values,
+// and the next save replaces it.
+#include "panel_settings.h"
+
+#include "benchnumeric.h"
+#include "panel_registry.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QSettings> &storeSlot()
+{
+    static std::unique_ptr<QSettings> &slot = *new std::unique_ptr<QSettings>;  // outlives Qt's globals
+    return slot;
+}
+
+void reportOnce(bool &reported, const QString &line)
+{
+    if (reported)
+        return;
+    reported = true;
+    std::fprintf(stderr, "bench: %s\n", line.toLocal8Bit().constData());
+}
+
+bool unreadableReported = false;
+bool unsavedReported = false;
+
+QSettings &store()
+{
+    std::unique_ptr<QSettings> &slot = storeSlot();
+    if (!slot) {
+        slot = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "bench", "bench");
+        slot->setFallbacksEnabled(false);
+        if (slot->status() != QSettings::NoError) {
+            reportOnce(unreadableReported,
+                       "settings file " + slot->fileName() +
+                           (slot->status() == QSettings::FormatError ? " is corrupt" : " cannot be read") +
+                           "; using the panels' own values");
+            slot->clear();
+        }
+    }
+    return *slot;
+}
+
+void sync()
+{
+    QSettings &settings = store();
+    settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        reportOnce(unsavedReported, "cannot save the settings to " + settings.fileName());
+}
+
+// A user-set value: numerics the user may edit, rings and check boxes. Commands (push buttons, even
+// checkable ones such as a start/stop) are never remembered; a control can opt out with remembered=false.
+bool isRemembered(QWidget *widget)
+{
+    const QVariant optOut = widget->property("remembered");
+    if (optOut.isValid() && !optOut.toBool())
+        return false;
+    if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
+        return !numeric->isReadOnly();
+    return qobject_cast<QComboBox *>(widget) || qobject_cast<QCheckBox *>(widget);
+}
+
+QVariant valueOf(QWidget *widget)
+{
+    if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
+        return numeric->value();
+    if (auto *ring = qobject_cast<QComboBox *>(widget))
+        return ring->currentIndex();
+    if (auto *box = qobject_cast<QCheckBox *>(widget))
+        return box->isChecked();
+    return {};
+}
+
+// Shows a kept value, refusing one the control cannot hold; true when the control's value changed.
+bool showValue(QWidget *widget, const QVariant &value)
+{
+    const QSignalBlocker blocker(widget);
+    bool valid = false;
+    if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
+        const double number = value.toDouble(&valid);
+        if (!valid || number < numeric->minimum() || number > numeric->maximum() || number == numeric->value())
+            return false;
+        numeric->showValue(number);
+        return true;
+    }
+    if (auto *ring = qobject_cast<QComboBox *>(widget)) {
+        const int index = value.toInt(&valid);
+        if (!valid || index < 0 || index >= ring->count() || index == ring->currentIndex())
+            return false;
+        ring->setCurrentIndex(index);
+        return true;
+    }
+    if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+        const QString text = value.toString();
+        if (text != "true" && text != "false")
+            return false;
+        if (box->isChecked() == (text == "true"))
+            return false;
+        box->setChecked(text == "true");
+        return true;
+    }
+    return false;
+}
+
+QString keyOf(const Panel &panel, int control)
+{
+    return QString::fromStdString(panel.fileName) + "/" + panel.controls.at(control).widget->objectName();
+}
+
+QString geometryKey(const Panel &panel) { return QString::fromStdString(panel.fileName) + "/windowGeometry"; }
+
+// Shows each value and then commits the changed ones in the file's order, so that the program's state
+// follows what the panel shows, as when the user sets them one by one.
+void applyValues(Panel &panel, const std::vector<std::pair<int, QVariant>> &values)
+{
+    std::vector<int> changed;
+    for (const auto &[control, value] : values) {
+        QWidget *widget = panel.controls.at(control).widget;
+        if (widget && showValue(widget, value))
+            changed.push_back(control);
+    }
+    for (int control : changed)
+        runCallback(panel.handle, control, EVENT_COMMIT);
+}
+
+void addPanelMenu(Panel &panel)
+{
+    const QVariant wanted = panel.window->property("panelMenu");
+    QLayout *layout = panel.window->layout();
+    if ((wanted.isValid() && !wanted.toBool()) || !layout)
+        return;
+    auto *bar = new QMenuBar(panel.window.get());
+    bar->setAccessibleName("Panel menu");
+    QMenu *menu = bar->addMenu("&Panel");
+    const int handle = panel.handle;
+    QAction *defaults = menu->addAction("&Defaults", [handle] {
+        if (Panel *found = findPanel(handle))
+            settingsRestoreDefaults(*found);
+    });
+    defaults->setObjectName("panelDefaults");
+    defaults->setStatusTip("Gives every control of this panel the value its panel file gives it");
+    layout->setMenuBar(bar);
+}
+
+}  // namespace
+
+void settingsPanelLoaded(Panel &panel)
+{
+    for (QWidget *widget : panel.window->findChildren<QWidget *>()) {
+        for (const auto &[control, entry] : panel.controls) {
+            if (entry.widget == widget && isRemembered(widget))
+                panel.rememberedControls.emplace_back(control, valueOf(widget));
+        }
+    }
+    addPanelMenu(panel);
+}
+
+void settingsPanelShowing(Panel &panel)
+{
+    if (panel.settingsRestored)
+        return;
+    panel.settingsRestored = true;
+    QSettings &settings = store();
+    const QByteArray geometry = settings.value(geometryKey(panel)).toByteArray();
+    if (!geometry.isEmpty())
+        panel.window->restoreGeometry(geometry);
+    std::vector<std::pair<int, QVariant>> kept;
+    for (const auto &[control, fileValue] : panel.rememberedControls) {
+        const QVariant value = settings.value(keyOf(panel, control));
+        if (value.isValid())
+            kept.emplace_back(control, value);
+    }
+    applyValues(panel, kept);
+}
+
+void settingsPanelHiding(Panel &panel)
+{
+    if (!panel.settingsRestored)
+        return;  // never shown: nothing the user set, and the kept values stay as they are
+    QSettings &settings = store();
+    settings.setValue(geometryKey(panel), panel.window->saveGeometry());
+    for (const auto &[control, fileValue] : panel.rememberedControls) {
+        if (QWidget *widget = panel.controls.at(control).widget)
+            settings.setValue(keyOf(panel, control), valueOf(widget));
+    }
+    sync();
+}
+
+void settingsSaveAll()
+{
+    for (Panel *panel : allPanels()) {
+        if (panel)
+            settingsPanelHiding(*panel);
+    }
+}
+
+void settingsRestoreDefaults(Panel &panel)
+{
+    QSettings &settings = store();
+    for (const auto &[control, fileValue] : panel.rememberedControls)
+        settings.remove(keyOf(panel, control));
+    sync();
+    applyValues(panel, panel.rememberedControls);
+}
+
+const char *settingsFileName()
+{
+    static std::string name;
+    name = store().fileName().toStdString();
+    return name.c_str();
+}
+
+void settingsForget()
+{
+    storeSlot().reset();
+    unreadableReported = false;
+    unsavedReported = false;
+}
+
+int ReadSetting(const char *key, char *value, int size)
+{
+    if (!key || !value || size < 1)
+        return UIEBadArgument;
+    const QVariant kept = store().value(QString::fromUtf8(key));
+    const QByteArray text = kept.toString().toUtf8();
+    const int length = std::min(int(text.size()), size - 1);
+    std::copy(text.constData(), text.constData() + length, value);
+    value[length] = '\0';
+    return kept.isValid() ? 1 : 0;
+}
+
+int WriteSetting(const char *key, const char *value)
+{
+    if (!key || !value)
+        return UIEBadArgument;
+    store().setValue(QString::fromUtf8(key), QString::fromUtf8(value));
+    sync();
+    return 0;
+}
