@@ -10,10 +10,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <cstdio>
 #include <memory>
 
@@ -136,23 +139,51 @@ void applyValues(Panel &panel, const std::vector<std::pair<int, QVariant>> &valu
         runCallback(panel.handle, control, EVENT_COMMIT);
 }
 
+// The layout row that holds the close command, where the panel's own menu goes beside it.
+QBoxLayout *rowOfCloseCommand(const Panel &panel, int &index)
+{
+    const auto closer = panel.controls.find(panel.closeControl);
+    if (closer == panel.controls.end() || !closer->second.widget)
+        return nullptr;
+    for (QBoxLayout *row : panel.window->findChildren<QBoxLayout *>()) {
+        index = row->indexOf(closer->second.widget);
+        if (index >= 0)
+            return row;
+    }
+    return nullptr;
+}
+
+// A "Panel" button whose menu holds Defaults, in the close command's row (so the window grows no
+// taller), or in a menu bar when the panel has no such row.
 void addPanelMenu(Panel &panel)
 {
     const QVariant wanted = panel.window->property("panelMenu");
-    QLayout *layout = panel.window->layout();
-    if ((wanted.isValid() && !wanted.toBool()) || !layout)
+    if ((wanted.isValid() && !wanted.toBool()) || !panel.window->layout())
         return;
-    auto *bar = new QMenuBar(panel.window.get());
-    bar->setAccessibleName("Panel menu");
-    QMenu *menu = bar->addMenu("&Panel");
+    auto *menu = new QMenu("&Panel", panel.window.get());
     const int handle = panel.handle;
     QAction *defaults = menu->addAction("&Defaults", [handle] {
         if (Panel *found = findPanel(handle))
             settingsRestoreDefaults(*found);
     });
     defaults->setObjectName("panelDefaults");
-    defaults->setStatusTip("Gives every control of this panel the value its panel file gives it");
-    layout->setMenuBar(bar);
+    defaults->setToolTip("Gives every control of this panel the value its panel file gives it");
+    int index = 0;
+    if (QBoxLayout *row = rowOfCloseCommand(panel, index)) {
+        auto *button = new QToolButton(panel.window.get());
+        button->setObjectName("panelMenu");
+        button->setText("&Panel");
+        button->setAccessibleName("Panel menu");
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(menu);
+        row->insertWidget(index, button);
+        return;
+    }
+    auto *bar = new QMenuBar(panel.window.get());
+    bar->setObjectName("panelMenu");
+    bar->setAccessibleName("Panel menu");
+    bar->addMenu(menu);
+    panel.window->layout()->setMenuBar(bar);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 struct Panel;
 
 // After a load: notes which controls are remembered and the file's values (for Defaults), and gives
-// the panel its Defaults command (unless the panel file sets panelMenu to false).
+// the panel its menu with Defaults (unless the panel file sets panelMenu to false).
 void settingsPanelLoaded(Panel &panel);
 // Before a panel's first show: its kept values, each committed to the program as if the user had set
 // it, and its window's geometry.
