@@ -3,6 +3,7 @@
 #include "panel_file_menu.h"
 
 #include "benchnumeric.h"
+#include "event_loops.h"
 #include "panel_registry.h"
 
 #include <QAction>
@@ -50,7 +51,6 @@ QString readoutText(const QWidget *widget)
     return QString();
 }
 
-
 void addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKeySequence &keys,
                 const std::function<void()> &run)
 {
@@ -87,7 +87,8 @@ bool addFileMenu(QWidget *window, std::string &problem)
     for (const auto &[caption, callback] : commands) {
         const CtrlCallbackPtr run = callback;
         addCommand(window, menu, caption, QKeySequence(), [window, run] {
-            run(panelOfWindow(window), 0, EVENT_COMMIT, nullptr, 0, 0);
+            if (!quitRequested())
+                run(panelOfWindow(window), 0, EVENT_COMMIT, nullptr, 0, 0);
         });
     }
     if (menu && !commands.empty())
