@@ -10,13 +10,11 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QBoxLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <cstdio>
 #include <memory>
 
@@ -139,28 +137,20 @@ void applyValues(Panel &panel, const std::vector<std::pair<int, QVariant>> &valu
         runCallback(panel.handle, control, EVENT_COMMIT);
 }
 
-// The layout row that holds the close command, where the panel's own menu goes beside it.
-QBoxLayout *rowOfCloseCommand(const Panel &panel, int &index)
-{
-    const auto closer = panel.controls.find(panel.closeControl);
-    if (closer == panel.controls.end() || !closer->second.widget)
-        return nullptr;
-    for (QBoxLayout *row : panel.window->findChildren<QBoxLayout *>()) {
-        index = row->indexOf(closer->second.widget);
-        if (index >= 0)
-            return row;
-    }
-    return nullptr;
-}
-
-// A "Panel" button whose menu holds Defaults, in the close command's row (so the window grows no
-// taller), or in a menu bar when the panel has no such row.
+// A "Panel" menu with Defaults, in the window's menu bar (the one the File menu made, so the window grows
+// no taller).
 void addPanelMenu(Panel &panel)
 {
     const QVariant wanted = panel.window->property("panelMenu");
-    if ((wanted.isValid() && !wanted.toBool()) || !panel.window->layout())
+    QLayout *layout = panel.window->layout();
+    if ((wanted.isValid() && !wanted.toBool()) || !layout)
         return;
-    auto *menu = new QMenu("&Panel", panel.window.get());
+    auto *bar = qobject_cast<QMenuBar *>(layout->menuBar());
+    if (!bar) {
+        bar = new QMenuBar(panel.window.get());
+        layout->setMenuBar(bar);
+    }
+    QMenu *menu = bar->addMenu("&Panel");
     const int handle = panel.handle;
     QAction *defaults = menu->addAction("&Defaults", [handle] {
         if (Panel *found = findPanel(handle))
@@ -168,22 +158,6 @@ void addPanelMenu(Panel &panel)
     });
     defaults->setObjectName("panelDefaults");
     defaults->setToolTip("Gives every control of this panel the value its panel file gives it");
-    int index = 0;
-    if (QBoxLayout *row = rowOfCloseCommand(panel, index)) {
-        auto *button = new QToolButton(panel.window.get());
-        button->setObjectName("panelMenu");
-        button->setText("&Panel");
-        button->setAccessibleName("Panel menu");
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setMenu(menu);
-        row->insertWidget(index, button);
-        return;
-    }
-    auto *bar = new QMenuBar(panel.window.get());
-    bar->setObjectName("panelMenu");
-    bar->setAccessibleName("Panel menu");
-    bar->addMenu(menu);
-    panel.window->layout()->setMenuBar(bar);
 }
 
 }  // namespace

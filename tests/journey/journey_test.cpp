@@ -23,6 +23,20 @@ TEST(Journey, EveryInstrumentInTurnOnTheLoopbackCable)
     EXPECT_EQ(run.err, "") << "a session without faults writes nothing on stderr";
 }
 
+// Two runs of the real program on one settings folder: what the first run set is there in the second.
+TEST(Journey, SettingsSurviveARestart)
+{
+    const TempFolder settings;
+    const Environment sameSettings = {{"XDG_CONFIG_HOME", settings.path()}};
+    const ProgramRun first = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "settings-set", sameSettings);
+    EXPECT_TRUE(sessionPassed(first));
+    EXPECT_EQ(first.err, "") << "a first run without settings writes nothing on stderr";
+    EXPECT_TRUE(fs::is_regular_file(fs::path(settings.path()) / "bench" / "bench.ini"));
+    const ProgramRun second = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "settings-check", sameSettings);
+    EXPECT_TRUE(sessionPassed(second));
+    EXPECT_EQ(second.err, "");
+}
+
 TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)
 {
     const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "no-signal",

@@ -2,6 +2,7 @@
 #include "panel_access.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -161,5 +162,42 @@ std::string savePicture(const std::string &prefix, const std::string &path)
     const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     if (!picture.save(qName(path), "PNG", 9))
         return "cannot write " + path;
+    return "";
+}
+
+bool readIndex(const std::string &name, int &index)
+{
+    auto *ring = qobject_cast<QComboBox *>(findControl(name));
+    if (!ring)
+        return false;
+    index = ring->currentIndex();
+    return true;
+}
+
+std::string moveWindow(const std::string &prefix, QPoint place)
+{
+    QWidget *window = findControl(prefix);
+    if (!window || !window->isWindow())
+        return "no window " + prefix;
+    window->move(place);
+    return "";
+}
+
+bool windowPlace(const std::string &prefix, QPoint &place)
+{
+    QWidget *window = findControl(prefix);
+    if (!window || !window->isWindow())
+        return false;
+    place = window->pos();
+    return true;
+}
+
+std::string triggerAction(const std::string &prefix, const std::string &action)
+{
+    QWidget *window = findControl(prefix);
+    auto *found = window ? window->findChild<QAction *>(QString::fromStdString(action)) : nullptr;
+    if (!found)
+        return "no command " + action + " in " + prefix;
+    found->trigger();
     return "";
 }

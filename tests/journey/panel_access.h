@@ -4,6 +4,7 @@
 // windows by objectName (panel prefixes and control constant names).
 #pragma once
 
+#include <QPoint>
 #include <QPointF>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ std::vector<std::vector<QPointF>> graphCurves(const std::string &name);
 // A left click on a graph's canvas at the pixel of plot point (x, y); where the cursor lands near it (one
 // pixel spans several points), the arrow keys take it to x.
 std::string clickGraphAt(const std::string &name, QPointF point);
+
+// The item a ring shows; false when the control is missing or not a ring.
+bool readIndex(const std::string &name, int &index);
+// Moves the window `prefix`, as a user drags it; reads where it stands.
+std::string moveWindow(const std::string &prefix, QPoint place);
+bool windowPlace(const std::string &prefix, QPoint &place);
+// Runs the command (a menu's action) named `action` of the window `prefix`.
+std::string triggerAction(const std::string &prefix, const std::string &action);
 
 // Saves the window `prefix` as a PNG file; returns what went wrong, or "".
 std::string savePicture(const std::string &prefix, const std::string &path);

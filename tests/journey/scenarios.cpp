@@ -3,6 +3,8 @@
 
 #include "panel_access.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -381,6 +383,62 @@ void pictures(Script &script, const std::string &folder)
     pressQuit(script);
 }
 
+// Two runs on one settings folder. The first changes the function generator's channel 1 (waveform and
+// frequency) and moves its window, then quits; the second finds both as they were left, then Defaults
+// brings back the panel file's values.
+constexpr int kKeptWaveform = 2;
+const double kKeptFrequency = std::ceil(1500 / kStep) * kStep;
+constexpr double kFileFrequency = 1012.06;  // generator.uir's channel 1 frequency
+const QPoint kKeptPlace(50, 70);
+
+Script::Check ringShows(const std::string &ring, int index)
+{
+    return [=](std::string &detail) {
+        int shown = -1;
+        if (!readIndex(ring, shown)) {
+            detail = "no ring " + ring;
+            return false;
+        }
+        detail = ring + " shows item " + std::to_string(shown) + ", expected " + std::to_string(index);
+        return shown == index;
+    };
+}
+
+void settingsChanged(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    setFunctionGenerator(script, "1", kKeptWaveform, "1500", kKeptFrequency);
+    script.act("move the GENERATOR window to (50, 70)", [] { return moveWindow("GENERATOR", kKeptPlace); });
+    closePanel(script, "GENERATOR_ON_OFF", "GENERATOR");
+    pressQuit(script);
+}
+
+void settingsKept(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    script.check("GENERATOR_FRECVENTA_CANAL1 shows the last run's frequency",
+                 shows("GENERATOR_FRECVENTA_CANAL1", kKeptFrequency, 1e-6));
+    script.check("GENERATOR_TIP_SEMNAL_CANAL1 shows the last run's waveform",
+                 ringShows("GENERATOR_TIP_SEMNAL_CANAL1", kKeptWaveform));
+    script.check("the GENERATOR window stands where it was left", [](std::string &detail) {
+        QPoint place;
+        if (!windowPlace("GENERATOR", place)) {
+            detail = "no GENERATOR window";
+            return false;
+        }
+        detail = "at (" + std::to_string(place.x()) + ", " + std::to_string(place.y()) + ")";
+        return place == kKeptPlace;
+    });
+    script.act("choose Defaults in the GENERATOR panel's menu", [] { return triggerAction("GENERATOR", "panelDefaults"); });
+    script.check("GENERATOR_FRECVENTA_CANAL1 shows the panel file's frequency",
+                 shows("GENERATOR_FRECVENTA_CANAL1", kFileFrequency, 0.01));
+    script.check("GENERATOR_TIP_SEMNAL_CANAL1 shows the panel file's waveform", ringShows("GENERATOR_TIP_SEMNAL_CANAL1", 0));
+    closePanel(script, "GENERATOR_ON_OFF", "GENERATOR");
+    pressQuit(script);
+}
+
 }  // namespace
 
 bool buildScenario(const std::string &name, Script &script, std::string &problem)
@@ -393,6 +451,10 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         unloadablePanel(script);
     else if (name == "no-signal")
         withoutSignal(script);
+    else if (name == "settings-set")
+        settingsChanged(script);
+    else if (name == "settings-check")
+        settingsKept(script);
     else if (name == "pictures") {
         const char *folder = std::getenv("BENCH_PICTURES_DIR");
         if (!folder || !*folder) {
@@ -401,7 +463,7 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         }
         pictures(script, folder);
     } else {
-        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, pictures)";
+        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, settings-set, settings-check, pictures)";
         return false;
     }
     return true;

@@ -53,7 +53,7 @@ protected:
     QList<QAction *> menuActions() const
     {
         auto *bar = uitest::panelWindow(panel)->findChild<QMenuBar *>();
-        if (!bar || bar->actions().size() != 1 || !bar->actions()[0]->menu())
+        if (!bar || bar->actions().isEmpty() || !bar->actions()[0]->menu())
             return {};
         return bar->actions()[0]->menu()->actions();
     }
