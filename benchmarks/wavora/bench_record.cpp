@@ -1,7 +1,8 @@
 // Recording one block of 2048 stereo 8-bit frames at 44100 frames per second on the loopback cable, the
 // acquisition instruments' tick: wall time against the 46.4 ms the block lasts, and the CPU time spent.
 // "Time" is wall time per block; "CPU" the calling thread's CPU time; process_cpu_ms adds the cable's own
-// thread. BM_BusyPollRecord polls with no pause at all, for comparison.
+// thread. BM_BusyPollRecord polls with no pause at all, for comparison; BM_ContinuousRecord takes the blocks
+// of a continuous recording, which follow one another with no gap (46.4 ms each).
 #include "wavora_state.h"
 
 #include <benchmark/benchmark.h>
@@ -68,8 +69,26 @@ void BM_BusyPollRecord(benchmark::State &state)
     });
 }
 
+// Blocks taken from a continuous recording of 4 queued blocks, each waited for on the done notification.
+void BM_ContinuousRecord(benchmark::State &state)
+{
+    bool started = false;
+    runRecording(state, [&started](short *left, short *right) {
+        if (!started) {
+            started = true;
+            int status = wiStartContinuous(kFrames, 4);
+            if (status != 0)
+                return status;
+        }
+        int frames = 0, dropped = 0;
+        int status = wiWaitContinuous(2000, &frames, &dropped, left, right);
+        return status != 0 ? status : (frames == kFrames ? 0 : -1);
+    });
+}
+
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
 BENCHMARK(BM_BusyPollRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
+BENCHMARK(BM_ContinuousRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40)->Repetitions(3);
 
 }  // namespace
 
