@@ -69,8 +69,8 @@ void arataStarea(Directie &directie)
     char text[WAVORA_ERROR_TEXT_SIZE];
     if (directie.eroare(text, sizeof text) != 0 || text[0] == '\0') {
         char name[WAVORA_INFO_NAME_SIZE];
-        if (directie.descrie(name) != 0)
-            std::snprintf(text, sizeof text, "%s: no such device", dispozitivAles(directie).c_str());
+        if (const int stare = directie.descrie(name))
+            std::snprintf(text, sizeof text, "%s: %s", dispozitivAles(directie).c_str(), wvStatusText(stare));
         else
             std::snprintf(text, sizeof text, "%s", name);
     }

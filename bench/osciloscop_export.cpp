@@ -67,11 +67,8 @@ int SalveazaBlocAfisatWav(const char *cale)
         cadre[2 * i + 1] = OctetWav(blocAfisatBinCanal2[i]);
     }
     const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION, cadre, sizeof cadre);
-    if (stare != 0) {
-        char motiv[48];
-        std::snprintf(motiv, sizeof motiv, "the file cannot be written (Wavora status %d)", stare);
-        return Refuza(cale, motiv);
-    }
+    if (stare != 0)
+        return Refuza(cale, (std::string("the file cannot be written (") + wvStatusText(stare) + ")").c_str());
     return 0;
 }
 

@@ -161,6 +161,10 @@ TEST_F(OscilloscopeExport, FilesThatCannotBeWrittenAreRefusedWithOneLine)
     EXPECT_NE(printed.find("cannot save the oscilloscope trace as " + missing + ".csv: No such file"),
               std::string::npos)
         << printed;
+    EXPECT_NE(printed.find("cannot save the oscilloscope trace as " + missing +
+                           ".wav: the file cannot be written (cannot create the WAV file)"),
+              std::string::npos)
+        << "Wavora's refusal in words: " << printed;
     EXPECT_EQ(access((missing + ".wav").c_str(), F_OK), -1);
 }
 
