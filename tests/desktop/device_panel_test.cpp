@@ -4,6 +4,7 @@
 // once, with the oscilloscope and the function generator going on on the new device; the choice is
 // remembered, and --input, --output and WAVORA_DEVICE override it for one run, which the panel says.
 #include "acquisition_support.h"
+#include "private_alsa_home.h"
 #include "shell_fixture.h"
 
 #include "dispozitive.h"
@@ -15,39 +16,18 @@
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-fs::path gHome;
+const char kAlsaConfiguration[] =
+    "pcm.bench_silence { type null hint { show on description \"Bench silence\" } }\n"
+    "pcm.bench_mic { type null hint { show on description \"Bench microphone|IOIDInput\" } }\n";
+const auto *const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateAlsaHome(kAlsaConfiguration));
 
-// ALSA reads the configuration when the process first uses it, and again whenever a file changed.
 void writeAlsaConfiguration(const std::string &extra = "")
 {
-    std::ofstream(gHome / ".asoundrc")
-        << "pcm.bench_silence { type null hint { show on description \"Bench silence\" } }\n"
-        << "pcm.bench_mic { type null hint { show on description \"Bench microphone|IOIDInput\" } }\n"
-        << extra;
+    PrivateAlsaHome::writeAlsaConfiguration(kAlsaConfiguration + extra);
 }
-
-class PrivateAlsaHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/bench-home-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        gHome = pattern;
-        writeAlsaConfiguration();
-        setenv("HOME", gHome.c_str(), 1);
-        unsetenv("ALSA_CONFIG_PATH");
-    }
-    void TearDown() override { fs::remove_all(gHome); }
-};
-const auto *const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateAlsaHome);
 
 QString textOf(int control)
 {

@@ -1,41 +1,19 @@
 // Choosing, listing and naming the device of each side, the failure text of an open, the library's
-// version and its status texts. ALSA reads a private configuration: HOME is a temporary folder whose
-// .asoundrc names a few PCMs, set before anything in the process uses ALSA.
+// version and its status texts. ALSA reads a private configuration (a temporary HOME's .asoundrc).
+#include "private_alsa_home.h"
 #include "wavora_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class PrivateAlsaHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/wavora-home-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        // A hint's fields are joined as "NAME...|DESC...|IOID..."; a top-level PCM gives its direction so.
-        std::ofstream(home_ / ".asoundrc")
-            << "pcm.bench_both { type null hint { show on description \"Bench test device\" } }\n"
-            << "pcm.bench_mic { type null hint { show on description \"Bench test microphone\nFront|IOIDInput\" } }\n"
-            << "pcm.bench_speaker { type null hint { show on description \"Bench test speaker|IOIDOutput\" } }\n"
-            << "pcm.!default { type null hint { show on description \"Bench default\" } }\n";
-        setenv("HOME", home_.c_str(), 1);
-        unsetenv("ALSA_CONFIG_PATH");
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
-private:
-    fs::path home_;
-};
-const auto *const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateAlsaHome);
+const auto *const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateAlsaHome(
+    "pcm.bench_both { type null hint { show on description \"Bench test device\" } }\n"
+    "pcm.bench_mic { type null hint { show on description \"Bench test microphone\nFront|IOIDInput\" } }\n"
+    "pcm.bench_speaker { type null hint { show on description \"Bench test speaker|IOIDOutput\" } }\n"
+    "pcm.!default { type null hint { show on description \"Bench default\" } }\n"));
 
 // The operations of one side, so each case runs on both.
 struct Side {
