@@ -126,31 +126,52 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
                  (jumatate - setari.pozitie) * setari.scala, nume);
 }
 
+// A channel's samples as the trigger and the drawing see them: the previous block when the latest follows it
+// without a gap, then the latest block, which starts at `inceputBloc`.
+struct EsantioaneCanal {
+    std::vector<double> x;
+    int inceputBloc;
+};
+
+EsantioaneCanal Esantioane(const double *anterior, const double *ultimul)
+{
+    EsantioaneCanal esantioane;
+    if (blocAchizContiguu)
+        esantioane.x.assign(anterior, anterior + LUNGIME_BLOC);
+    esantioane.inceputBloc = static_cast<int>(esantioane.x.size());
+    esantioane.x.insert(esantioane.x.end(), ultimul, ultimul + LUNGIME_BLOC);
+    return esantioane;
+}
+
 // The trigger point in the source's samples, and the fraction of the screen before it: 10 % when that
 // position is asked for and the samples before it exist, else 0 (the left edge). 0 when none is found.
-int CautaDeclansare(const double *sursa, double nivel, int panta, double esantioane, int preDeclansare, double *punct,
-                    double *fractiune)
+int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, double esantioane, int preDeclansare,
+                    double *punct, double *fractiune)
 {
-    double minim = sursa[0];
-    double maxim = sursa[0];
-    for (int i = 1; i < LUNGIME_BLOC; i++) {
-        minim = std::fmin(minim, sursa[i]);
-        maxim = std::fmax(maxim, sursa[i]);
+    const int n = static_cast<int>(sursa.x.size());
+    const double *x = sursa.x.data();
+    double minim = x[sursa.inceputBloc];
+    double maxim = minim;
+    for (int i = sursa.inceputBloc; i < n; i++) {
+        minim = std::fmin(minim, x[i]);
+        maxim = std::fmax(maxim, x[i]);
     }
     // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering; the
     // crossing is fitted over the samples within three times that of the level, which holds the trigger
     // point of a steady 8-bit sine within 0.1 sample from trace to trace.
     const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / 127.0);
     const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
-    const double ultim = LUNGIME_BLOC - 1.0;
-    // Preferably a trigger with the whole screen inside the block, else one whose trace ends early.
+    const double ultim = n - 1.0;
+    const double ecranIntreg = ultim - (esantioane - inainte);  // the last trigger point whose screen is whole
+    const double inBloc = std::fmax(sursa.inceputBloc, inainte);
+    // A crossing in the latest block (one in the previous block had its trace already): preferably one with
+    // the whole screen drawn, else one whose trace ends early.
     *fractiune = preDeclansare ? FRACTIUNE_PRE_DECLANSARE : 0.0;
-    if (FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, inainte, ultim - (esantioane - inainte), punct) ==
-            0 ||
-        FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, inainte, ultim, punct) == 0)
+    if (FindTrigger(x, n, nivel, panta, histerezis, inBloc, ecranIntreg, punct) == 0 ||
+        FindTrigger(x, n, nivel, panta, histerezis, inBloc, ultim, punct) == 0)
         return 1;
     *fractiune = 0.0;
-    return FindTrigger(sursa, LUNGIME_BLOC, nivel, panta, histerezis, 0.0, ultim, punct) == 0;
+    return FindTrigger(x, n, nivel, panta, histerezis, sursa.inceputBloc, ultim, punct) == 0;
 }
 
 // The measurements readout of a channel's block, and its frequency alone for the graph's description.
@@ -185,7 +206,7 @@ struct Declansare {
 // Draws one channel's screen against time from its left edge, on the given axes, and shows its readouts:
 // untriggered, the first trunc(2048 / zoom) samples; triggered, the samples within the screen that puts the
 // trigger point the trigger's fraction in. Returns what the graph's description says of the channel.
-std::string AfiseazaCanal(const char *nume, const double *buffer, const SetariCanal &setari,
+std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const SetariCanal &setari,
                           const Declansare &declansare, int axaX, int axaY, int culoare, double frecventa,
                           int controlFrecventa, int controlTimpDiv, int controlMasuratori)
 {
@@ -200,29 +221,30 @@ std::string AfiseazaCanal(const char *nume, const double *buffer, const SetariCa
     std::vector<double> timp;
     std::vector<double> valori;
     const double esantioane = EsantioaneEcran(setari);
-    double inceput = 0.0;
-    int primul = 0;
-    int capat = static_cast<int>(esantioane) - 1;
+    double inceput = canal.inceputBloc;
+    int primul = canal.inceputBloc;
+    int capat = canal.inceputBloc + static_cast<int>(esantioane) - 1;
     if (declansare.declansat) {
         inceput = declansare.punct - declansare.fractiune * esantioane;
         primul = std::max(0, static_cast<int>(std::ceil(inceput)));
         capat = static_cast<int>(std::floor(inceput + esantioane));
     }
-    for (int i = primul; i <= capat && i < LUNGIME_BLOC; i++) {
+    for (int i = primul; i <= capat && i < static_cast<int>(canal.x.size()); i++) {
         timp.push_back((i - inceput) * pas);
-        valori.push_back(buffer[i]);
+        valori.push_back(canal.x[static_cast<size_t>(i)]);
     }
     const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timp.data(), valori.data(), static_cast<int>(timp.size()),
                             VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
     if (plot > 0)
         SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
     std::string frecventaMasurata;
-    const int canal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
-    SetCtrlVal(osciloscop, controlMasuratori, TextMasuratori(buffer, canal, frecventaMasurata).c_str());
+    const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
+    SetCtrlVal(osciloscop, controlMasuratori,
+               TextMasuratori(canal.x.data() + canal.inceputBloc, numarCanal, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
 }
 
-Declansare Declanseaza(const SetariCanal &setariSursa, const double *sursa)
+Declansare Declanseaza(const SetariCanal &setariSursa, const EsantioaneCanal &sursa)
 {
     int mod = DECLANSARE_OFF;
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
@@ -315,8 +337,10 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     int sursa = 0;
     GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
     const bool sursaCanal2 = sursa == 1;
-    const Declansare declansare =
-        Declanseaza(sursaCanal2 ? canal2 : canal1, sursaCanal2 ? bufferAchizCanal2 : bufferAchizCanal1);
+    // Both channels hold the same blocks, so a trigger point is the same sample of each.
+    const EsantioaneCanal esantioane1 = Esantioane(bufferAchizAnteriorCanal1, bufferAchizCanal1);
+    const EsantioaneCanal esantioane2 = Esantioane(bufferAchizAnteriorCanal2, bufferAchizCanal2);
+    const Declansare declansare = Declanseaza(sursaCanal2 ? canal2 : canal1, sursaCanal2 ? esantioane2 : esantioane1);
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;
@@ -341,10 +365,10 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     // Both screens put the trigger point the same fraction in, each at its own zoom.
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
     const std::string descriere1 = AfiseazaCanal(
-        "channel 1", bufferAchizCanal1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN,
-        frecventaCanal1, OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
+        "channel 1", esantioane1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN, frecventaCanal1,
+        OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
     const std::string descriere2 =
-        AfiseazaCanal("channel 2", bufferAchizCanal2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
+        AfiseazaCanal("channel 2", esantioane2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
                       OSCILOSCOP_FRECVENTA_CANAL2, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_MASURATORI_CANAL2);
     SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION,
                      (descriere1 + ", " + descriere2).c_str());

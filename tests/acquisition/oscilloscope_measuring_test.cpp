@@ -7,6 +7,7 @@
 #include "ui_driver.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -320,6 +321,56 @@ const TriggerCase triggerCases[] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, 
 
 INSTANTIATE_TEST_SUITE_P(SourcesAndSlopes, OscilloscopeTrigger, ::testing::ValuesIn(triggerCases));
 
+// Where a drawn trace starts in the previous block followed by the latest (0 to 4095), or -1 when its
+// points are not consecutive samples of the two.
+int traceStart(const std::vector<double> &trace)
+{
+    std::vector<double> both(bufferAchizAnteriorCanal1, bufferAchizAnteriorCanal1 + 2048);
+    both.insert(both.end(), bufferAchizCanal1, bufferAchizCanal1 + 2048);
+    for (size_t start = 0; start + trace.size() <= both.size(); start++)
+        if (std::equal(trace.begin(), trace.end(), both.begin() + static_cast<long>(start)))
+            return static_cast<int>(start);
+    return -1;
+}
+
+TEST_F(Oscilloscope, PreTriggerSamplesComeFromThePreviousBlockWhenTheBlocksAreContiguous)
+{
+    // 1003 Hz in a one-second loop: no stretch of 2048 samples repeats within two blocks.
+    playSignal(testsignals::waveform(Shape::Sine, 44100, 1003, 0.5), testsignals::waveform(Shape::Sine, 44100, 700, 0.6));
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 2);  // Normal
+    SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, 1);  // 10 % in
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    const double edge = axisMax(QwtPlot::xBottom);
+    const auto triggerTenPercentIn = [](const BenchGraph::DrawnPlot &trace) {
+        const double period = rate / 1003.0;
+        const double phase = risingZeroAt(trace, 1003.0) - 0.1 * 2048;
+        return phase - period * std::round(phase / period);
+    };
+
+    // Contiguous: the whole screen, starting in the previous block, the trigger point 10 % in (a rising zero
+    // of the sine in the latest block).
+    ASSERT_TRUE(uitest::waitUntil([] { return blocAchizContiguu == 1; }));
+    displayNow();
+    auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_LE(drawn[0].x.front(), msPerSample);
+    EXPECT_GE(drawn[0].x.back(), edge - 2 * msPerSample);
+    const int start = traceStart(drawn[0].y);
+    EXPECT_GE(start, 2048 - 205);
+    EXPECT_LT(start, 2048);
+    EXPECT_NEAR(triggerTenPercentIn(drawn[0]), 0.0, 0.25);
+
+    // After a gap the samples before the crossing come from the latest block alone: the trigger point is
+    // still 10 % in, and the trace ends with the block.
+    blocAchizContiguu = 0;
+    displayNow();
+    drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_GE(traceStart(drawn[0].y), 2048);
+    EXPECT_EQ(drawn[0].y.back(), bufferAchizCanal1[2047]);
+    EXPECT_NEAR(triggerTenPercentIn(drawn[0]), 0.0, 0.25);
+}
+
 TEST_F(Oscilloscope, AutoFallsBackOnSilenceAndNormalKeepsTheLastTrace)
 {
     SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 1);  // Auto
@@ -344,12 +395,15 @@ TEST_F(Oscilloscope, AutoFallsBackOnSilenceAndNormalKeepsTheLastTrace)
     stopSignal();
     ASSERT_TRUE(uitest::waitUntil([] { return labelText(OSCILOSCOP_STARE_DECLANSARE) == "Waiting"; }));
     const auto kept = plots();
+    const QString keptMeasurements = labelText(OSCILOSCOP_MASURATORI_CANAL1);
     ASSERT_TRUE(awaitFreshOscilloscope());
     ASSERT_TRUE(awaitOscilloscopeDisplays(3));
     const auto later = plots();
     ASSERT_EQ(later.size(), 2u);
     EXPECT_EQ(later[0].handle, kept[0].handle);
-    EXPECT_GT(shownMeasurements(OSCILOSCOP_MASURATORI_CANAL1).vpp, 0.9);  // the sine's, frozen with it
+    // The measurements of the sine's last trace (the last block with a crossing), frozen with it.
+    EXPECT_EQ(labelText(OSCILOSCOP_MASURATORI_CANAL1), keptMeasurements);
+    EXPECT_GT(shownMeasurements(OSCILOSCOP_MASURATORI_CANAL1).vpp, 0.5);
 }
 
 // A burst: 5 ms of a 1 kHz sine in every second of silence.
