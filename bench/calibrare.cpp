@@ -9,13 +9,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 int calibrare = 0;
-void (*calibrareSchimbata)(void) = nullptr;
 
 namespace {
 
 double voltiPeFS[2][2] = {{0.0, 0.0}, {0.0, 0.0}};  // [direction][channel - 1]
+bool calibrareCitita = false;
+
+const char *const cheiSetari[2][2] = {{"calibration/input1", "calibration/input2"},
+                                      {"calibration/output1", "calibration/output2"}};
 
 // Below this RMS (about three steps of the 8-bit input) a measurement would be mostly quantisation.
 constexpr double RmsMinimMasurare = 3.0 / 127.0;
@@ -27,6 +31,12 @@ bool CanalValid(int directie, int canal)
 
 const int controaleVolti[2][2] = {{CALIBRARE_INTRARE_CANAL1, CALIBRARE_INTRARE_CANAL2},
                                   {CALIBRARE_IESIRE_CANAL1, CALIBRARE_IESIRE_CANAL2}};
+
+void CitesteOdata()
+{
+    if (!calibrareCitita)
+        CitesteCalibrareaPastrata();
+}
 
 void ArataCalibrarea()
 {
@@ -55,8 +65,31 @@ void Masoara(int canal)
 
 }  // namespace
 
+void CitesteCalibrareaPastrata(void)
+{
+    calibrareCitita = true;
+    for (int directie = 0; directie < 2; directie++)
+        for (int canal = 1; canal <= 2; canal++) {
+            char text[64] = "";
+            double &volti = voltiPeFS[directie][canal - 1];
+            volti = 0.0;
+            if (ReadSetting(cheiSetari[directie][canal - 1], text, sizeof text) != 1)
+                continue;
+            char *capat = nullptr;
+            const double citit = std::strtod(text, &capat);
+            if (capat == text || *capat != '\0' || !std::isfinite(citit) || citit < 0.0) {
+                std::fprintf(stderr, "bench: the kept calibration %s is not a number of volts (\"%s\"): "
+                             "not calibrated\n", cheiSetari[directie][canal - 1], text);
+                continue;
+            }
+            volti = citit;
+        }
+    ArataCalibrarea();
+}
+
 double VoltiPeFS(int directie, int canal)
 {
+    CitesteOdata();
     return CanalValid(directie, canal) ? voltiPeFS[directie][canal - 1] : 0.0;
 }
 
@@ -64,11 +97,13 @@ int SeteazaVoltiPeFS(int directie, int canal, double volti)
 {
     if (!CanalValid(directie, canal) || !std::isfinite(volti) || volti < 0.0)
         return -1;
+    CitesteOdata();
     voltiPeFS[directie][canal - 1] = volti;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", volti);
+    WriteSetting(cheiSetari[directie][canal - 1], text);
     ArataCalibrarea();
     ArataVoltiGenerator();
-    if (calibrareSchimbata)
-        calibrareSchimbata();
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // Calibration of the sound card's channels: the volts that full scale stands for on each input and each
 // output channel, entered on the calibration panel or measured on an input against a known voltage. While a
 // channel is not calibrated (0 volts per FS) everything about it shows in FS only, as without calibration.
-// The values live here; a settings module keeps them between runs through VoltiPeFS / SeteazaVoltiPeFS and
-// hears every change through calibrareSchimbata.
+// The values are kept between runs with the program's settings ("calibration/input1" ... "output2"), read
+// at their first use and written at every change.
 #pragma once
 
 #include "ui/userint.h"
@@ -27,10 +27,12 @@ extern int calibrare;  // the calibration panel's handle, 0 until first shown
 
 // Volts per FS of a channel (1 or 2) of a direction; 0 when not calibrated.
 double VoltiPeFS(int directie, int canal);
-// Sets it (0 clears it); -1 for a channel or direction that does not exist or volts not finite or negative.
+// Sets it (0 clears it) and keeps it in the settings; -1 for a channel or direction that does not exist or
+// volts not finite or negative.
 int SeteazaVoltiPeFS(int directie, int canal, double volti);
-// Called after every change of calibration, when set (the settings' hook).
-extern void (*calibrareSchimbata)(void);
+// Reads the kept values again (done once by itself at the first use); a kept value that is not a number of
+// volts is taken as not calibrated, after one line on stderr.
+void CitesteCalibrareaPastrata(void);
 
 // A level in FS as volts for the shown text: " (0.123 V)", or "" when the channel is not calibrated.
 std::string TextVolti(int directie, int canal, double fs);

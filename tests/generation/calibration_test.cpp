@@ -2,6 +2,8 @@
 // with volts per FS set on the calibration panel, each amplitude shows the peak volts of the channel it
 // plays on beside FS, following the amplitude; clearing the value gives FS only again.
 #include "calibrare.h"
+
+#include <cstdlib>
 #include "generation_fixture.h"
 #include "ma.h"
 #include "mfmp.h"
@@ -57,22 +59,35 @@ TEST_F(OutputCalibration, CalibratedChannelShowsPeakVoltsThatFollowTheAmplitude)
     EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "");
 }
 
-TEST_F(OutputCalibration, SettingsHookHearsEveryChangeAndBadValuesAreRefused)
+TEST_F(OutputCalibration, ValuesAreKeptInTheSettingsAndBadOnesRefused)
 {
-    static int changes = 0;
-    changes = 0;
-    calibrareSchimbata = [] { ++changes; };
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 1.2), 0);
-    EXPECT_EQ(changes, 1);
+    char kept[64] = "";
+    ASSERT_EQ(ReadSetting("calibration/output2", kept, sizeof kept), 1);
+    EXPECT_EQ(std::strtod(kept, nullptr), 1.2);
     EXPECT_EQ(Value(calibrare, CALIBRARE_IESIRE_CANAL2), 1.2) << "the panel shows a value set from outside";
     EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL2), "1.2 V peak");
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 3, 1.0), -1);
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, -1.0), -1);
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, std::nan("")), -1);
     EXPECT_EQ(SeteazaVoltiPeFS(7, 1, 1.0), -1);
-    EXPECT_EQ(changes, 1);
-    calibrareSchimbata = nullptr;
-    EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 0.0), 0);
+
+    // What the next run reads: the kept values, and a corrupt one as not calibrated, with one line.
+    ASSERT_EQ(WriteSetting("calibration/input1", "3.5"), 0);
+    ASSERT_EQ(WriteSetting("calibration/input2", "volts"), 0);
+    testing::internal::CaptureStderr();
+    CitesteCalibrareaPastrata();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "bench: the kept calibration calibration/input2 is not a number of volts (\"volts\"): not "
+                       "calibrated\n");
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 1), 3.5);
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 0.0);
+    EXPECT_EQ(VoltiPeFS(DIRECTIE_IESIRE, 2), 1.2);
+    EXPECT_EQ(Value(calibrare, CALIBRARE_INTRARE_CANAL1), 3.5);
+    for (int channel : {1, 2}) {
+        EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_INTRARE, channel, 0.0), 0);
+        EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, channel, 0.0), 0);
+    }
 }
 
 TEST(ModulationCalibration, CarrierAndModulatingAmplitudesShowVoltsOfTheirChannels)
