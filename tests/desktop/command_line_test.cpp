@@ -63,11 +63,9 @@ TEST(CommandLine, WhatItDoesNotUnderstandGivesTheUsageOnStderrAndExitStatus2)
 
 TEST(CommandLine, QtOptionsAndTheDeviceOptionsReachTheProgram)
 {
-    const ProgramRun run = runProgram(
-        BENCH_EXECUTABLE, {"-style", "Fusion", "--input", "loopback", "-reverse", "--output=loopback"},
-        {{"QT_QPA_PLATFORM", "offscreen"}, {"LD_PRELOAD", JOURNEY_DRIVER}, {"BENCH_DRIVER", "quit"},
-         {"WAVORA_DEVICE", std::nullopt}},
-        "/", 60);
+    const ProgramRun run =
+        runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "quit", {{"WAVORA_DEVICE", std::nullopt}}, "/",
+                        {"-style", "Fusion", "--input", "loopback", "-reverse", "--output=loopback"});
     EXPECT_TRUE(sessionPassed(run));
     EXPECT_EQ(run.exitCode, 0);
 }

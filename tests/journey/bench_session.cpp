@@ -110,7 +110,8 @@ ProgramRun runProgram(const std::string &program, const std::vector<std::string>
 }
 
 ProgramRun runBenchSession(const std::string &bench, const std::string &driver, const std::string &session,
-                           const Environment &changes, const std::string &workingFolder)
+                           const Environment &changes, const std::string &workingFolder,
+                           const std::vector<std::string> &arguments)
 {
     const TempFolder runtime;  // Qt wants a private runtime folder
     const char *asan = std::getenv("ASAN_OPTIONS");
@@ -127,7 +128,7 @@ ProgramRun runBenchSession(const std::string &bench, const std::string &driver, 
     };
     for (const auto &[name, value] : changes)
         environment[name] = value;
-    return runProgram(bench, {}, environment, workingFolder, 120);
+    return runProgram(bench, arguments, environment, workingFolder, 120);
 }
 
 std::vector<std::string> linesOf(const std::string &text)

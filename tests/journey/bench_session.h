@@ -36,9 +36,10 @@ ProgramRun runProgram(const std::string &program, const std::vector<std::string>
                       const std::string &workingFolder, int timeoutSeconds);
 
 // Runs `bench` headless on the loopback cable with the driver `driver` preloaded playing `session`;
-// `changes` go on top (e.g. another WAVORA_DEVICE).
+// `changes` go on top (e.g. another WAVORA_DEVICE); `arguments` are bench's command line.
 ProgramRun runBenchSession(const std::string &bench, const std::string &driver, const std::string &session,
-                           const Environment &changes = {}, const std::string &workingFolder = "/");
+                           const Environment &changes = {}, const std::string &workingFolder = "/",
+                           const std::vector<std::string> &arguments = {});
 
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string &text);
