@@ -7,7 +7,6 @@
 #include "benchnumeric.h"
 #include "panel_registry.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
