@@ -209,7 +209,7 @@ void BenchGraph::fitLabels()
         const double step = (max - min) / horizontalDivisions;
         int widest = 0;
         for (int k = 0; k <= horizontalDivisions; ++k)
-            widest = std::max(widest, metrics.horizontalAdvance(DivisionScaleDraw::format(min + k * step)));
+            widest = std::max(widest, metrics.horizontalAdvance(DivisionScaleDraw::format(min + k * step, step)));
         const double perDivision = canvas()->width() / static_cast<double>(horizontalDivisions);
         labels->setDivisions(min, step, divisionsPerLabel(perDivision, widest + 2 * metrics.averageCharWidth(), {1, 2, 5, 10}));
     };

@@ -10,7 +10,8 @@ public:
     void setDivisions(double origin, double step, int every);
     QwtText label(double value) const override;
 
-    static QString format(double value);
+    // A label's text; with a division step, to the step's precision.
+    static QString format(double value, double step = 0);
 
 private:
     double origin_ = 0;

@@ -3,6 +3,8 @@
 // the nearest plotted point; axes that follow their plots.
 #include "runtime_fixture.h"
 
+#include "division_scale_draw.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -163,6 +165,28 @@ TEST_F(RuntimePanel, AxisLabelsThinOutWhenTheGraphIsTooNarrowForThemAll)
     EXPECT_TRUE(labels->label(10).text().isEmpty());
     EXPECT_FALSE(labels->label(0).text().isEmpty());
     EXPECT_FALSE(labels->label(100).text().isEmpty());
+}
+
+// Division labels read to the precision of their division: four significant digits of the step.
+TEST(DivisionLabels, ShowTheDigitsTheirDivisionNeeds)
+{
+    struct Case {
+        double value, step;
+        const char *text;
+    };
+    const Case cases[] = {
+        {4.643990929705215, 1.1609977324263039, "4.644"},   // 2048 samples at 44100 /s, zoom 4, in ms
+        {11.609977324263039, 1.1609977324263039, "11.61"},
+        {409.6, 204.8, "409.6"},
+        {0.6, 0.3, "0.6"},
+        {-1.2, 0.3, "-1.2"},
+        {1e-17, 0.3, "0"},
+        {-0.00001, 0.3, "0"},
+        {2000, 500, "2000"},
+        {4.64399, 0, "4.64399"},  // no division: six significant digits
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DivisionScaleDraw::format(c.value, c.step).toStdString(), c.text) << c.value << " by " << c.step;
 }
 
 class GraphCursor : public RuntimePanel {
