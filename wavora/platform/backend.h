@@ -15,6 +15,7 @@
 
 #include "waveaudio.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ void waveStreamFinishAll(WaveStream *stream);
 // True when the stream has work for its device: output with a block to play and not paused, input
 // started with a block to fill. Waits up to timeoutMs (0: no wait) for work to appear or a wake-up.
 bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs);
+// Input: true while the stream is started, and then in `since` the instant of the start (a start while
+// started keeps the first one's). A device that hears sound before it reaches it should drop it.
+bool waveStreamStartedSince(WaveStream *stream, std::chrono::steady_clock::time_point *since);
 // Input: true while the stream is started, with or without a block to fill; waits as waveStreamWaitForWork
 // does. A device that goes on capturing while no block is queued lets the dropped frames be counted.
 bool waveStreamWaitForStart(WaveStream *stream, int timeoutMs);

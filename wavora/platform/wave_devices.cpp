@@ -229,7 +229,10 @@ MMRESULT waveInStart(HWAVEIN device)
         std::lock_guard<std::mutex> lock(stream->mutex);
         // A start after a stop or a reset counts no gap before its first block; a start while started
         // changes nothing.
-        if (!stream->started) stream->framesDropped = 0;
+        if (!stream->started) {
+            stream->framesDropped = 0;
+            stream->startedAt = std::chrono::steady_clock::now();
+        }
         stream->started = true;
     }
     if (MMRESULT result = callHook(stream->backend->start, stream)) {

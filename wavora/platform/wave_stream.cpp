@@ -207,6 +207,13 @@ bool waveStreamWaitForStart(WaveStream *stream, int timeoutMs)
     return stream->started;
 }
 
+bool waveStreamStartedSince(WaveStream *stream, std::chrono::steady_clock::time_point *since)
+{
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    *since = stream->startedAt;
+    return stream->started;
+}
+
 void waveStreamWake(WaveStream *stream)
 {
     {

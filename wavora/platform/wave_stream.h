@@ -4,6 +4,7 @@
 
 #include "backend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,7 @@ struct WaveStream {
     unsigned wakeCount = 0;
     std::deque<QueuedBlock> queue;
     bool started = false;  // input: filling blocks
+    std::chrono::steady_clock::time_point startedAt;  // input: when the present start came
     DWORD framesDropped = 0;  // input: frames the started device had no block for since the last block
     bool paused = false;   // output: held by waveOutPause
     DWORD position = 0;    // output: frames played since open or reset

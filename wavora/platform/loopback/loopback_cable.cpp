@@ -1,7 +1,8 @@
 // The loopback cable's clock thread. Every few milliseconds it plays each output up to the present instant
 // into a ring of 16-bit levels, then records each input up to the same instant from those rings: input
 // frame j of rate Ri hears output frame floor(j * Ro / Ri), so with equal formats the input receives the
-// played bytes unchanged, at the instant they play. Several outputs are mixed, with clipping.
+// played bytes unchanged, at the instant they play. Several outputs are mixed, with clipping. An input
+// hears only what sounds from the instant it is started on, however late the clock's tick comes.
 #include "loopback_cable.h"
 
 #include "cable_state.h"
@@ -57,6 +58,16 @@ void recordInput(Cable &cable, InputTap &tap, std::int64_t target)
         const std::int64_t outRate = waveStreamFormat(output->stream).nSamplesPerSec;
         target = std::min(target, std::int64_t((__int128(output->next) * inRate + outRate - 1) / outRate));
     }
+    // A tick runs up to a few milliseconds after the instants it plays (much more on a loaded machine, or
+    // when a start comes while it runs): what sounded before the start is not heard.
+    Clock::time_point since;
+    if (!waveStreamStartedSince(tap.stream, &since)) {
+        tap.next = std::max(tap.next, target);
+        return;
+    }
+    const std::int64_t startFrame =
+        framesAt(std::chrono::duration_cast<std::chrono::nanoseconds>(since - cable.origin).count(), inRate);
+    tap.next = std::max(tap.next, std::min(startFrame, target));
     while (tap.next < target) {
         DWORD count = DWORD(std::min(target - tap.next, kChunkFrames));
         for (DWORD i = 0; i < count; ++i) {
