@@ -15,6 +15,15 @@ std::vector<RecordedEvent> eventsOf(int control)
     return selected;
 }
 
+std::vector<RecordedEvent> eventsBesideTimer()
+{
+    std::vector<RecordedEvent> selected;
+    for (const RecordedEvent &event : recordedEvents)
+        if (event.control != RUNTIME_TIMER)
+            selected.push_back(event);
+    return selected;
+}
+
 BENCH_CALLBACK OnRuntimeEvent(int panel, int control, int event, void *, int, int)
 {
     recordedEvents.push_back({panel, control, event});

@@ -34,6 +34,8 @@ struct RecordedEvent {
 extern std::vector<RecordedEvent> recordedEvents;
 // Events of one control only.
 std::vector<RecordedEvent> eventsOf(int control);
+// Events of every control but the panel's timer, whose 20 ms ticks come by themselves while it is shown.
+std::vector<RecordedEvent> eventsBesideTimer();
 
 class RuntimePanel : public ::testing::Test {
 protected:

@@ -192,7 +192,7 @@ TEST_F(RuntimePanel, WindowHasItsTitleAndControlsTheirCaptions)
 TEST_F(RuntimePanel, ButtonSwitchAndRingCommitWhenTheUserActs)
 {
     uitest::click(panel, RUNTIME_BUTTON);
-    EXPECT_EQ(recordedEvents, (std::vector<RecordedEvent>{{panel, RUNTIME_BUTTON, EVENT_COMMIT}}));
+    EXPECT_EQ(eventsBesideTimer(), (std::vector<RecordedEvent>{{panel, RUNTIME_BUTTON, EVENT_COMMIT}}));
 
     uitest::click(panel, RUNTIME_SWITCH);
     int value = -1;
@@ -247,7 +247,7 @@ TEST_F(RuntimePanel, SetCtrlValShowsValuesWithoutCommitting)
     EXPECT_EQ(SetCtrlVal(panel, RUNTIME_NUMERIC, 55), 0);
     EXPECT_EQ(SetCtrlVal(panel, RUNTIME_SWITCH, 1), 0);
     EXPECT_EQ(SetCtrlVal(panel, RUNTIME_RING, 2), 0);
-    EXPECT_TRUE(recordedEvents.empty());
+    EXPECT_TRUE(eventsBesideTimer().empty());
 
     double indicator = 0;
     GetCtrlVal(panel, RUNTIME_INDICATOR, &indicator);
@@ -288,7 +288,7 @@ TEST_F(RuntimePanel, DescriptionAttributeTellsScreenReadersWhatAControlShows)
     EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), "Channel 1: 1000.0 Hz");
     ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, "Peak: 440 Hz, \u2212 3 dB"), 0);
     EXPECT_EQ(accessibleDescription(panel, RUNTIME_GRAPH), QString::fromUtf8("Peak: 440 Hz, \u2212 3 dB"));
-    EXPECT_TRUE(recordedEvents.empty());
+    EXPECT_TRUE(eventsBesideTimer().empty());
 
     EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, nullptr), UIEBadArgument);
     EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION, 1), UIEBadArgument);
@@ -325,7 +325,7 @@ TEST_F(RuntimePanel, DimmedControlsTakeNoClicks)
     ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 1), 0);
     EXPECT_FALSE(uitest::control(panel, RUNTIME_BUTTON)->isEnabled());
     uitest::click(panel, RUNTIME_BUTTON);
-    EXPECT_TRUE(recordedEvents.empty());
+    EXPECT_TRUE(eventsBesideTimer().empty());
 
     ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_DIMMED, 0), 0);
     uitest::click(panel, RUNTIME_BUTTON);
