@@ -1,7 +1,7 @@
 // Settings kept between runs (see panel_settings.h). QSettings writes the whole file anew and renames it
 // over the old one, so a crash while saving leaves the old file or the new one, never a mix. A file that
-// cannot be read or does not parse is reported once and ignored: the panels keep their files' values,
-// and the next save replaces it.
+// is missing, cannot be read or does not parse is reported once and ignored: the panels keep their
+// files' values, and the next save writes it.
 #include "panel_settings.h"
 
 #include "benchnumeric.h"
@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +49,9 @@ QSettings &store()
                            (slot->status() == QSettings::FormatError ? " is corrupt" : " cannot be read") +
                            "; using the panels' own values");
             slot->clear();
+        } else if (!QFileInfo::exists(slot->fileName())) {
+            reportOnce(unreadableReported,
+                       "no settings kept yet in " + slot->fileName() + "; using the panels' own values");
         }
     }
     return *slot;

@@ -1,7 +1,7 @@
 // Settings kept between runs, on the real function generator panel: what the user set and where the
 // window stood come back at the panel's first show of a later run and drive the program as if set again;
-// Defaults brings back the panel file's values; a corrupt settings file gives the file's values and one
-// line on stderr; a save writes a new file and renames it over the old one.
+// Defaults brings back the panel file's values; a missing, corrupt or unreadable settings file gives the
+// file's values and one line on stderr; a save writes a new file and renames it over the old one.
 #include "general.h"
 #include "generator.h"
 #include "ui/uitest.h"
@@ -156,6 +156,45 @@ TEST_F(Settings, CorruptFileGivesThePanelFilesValuesOneLineAndIsReplacedByTheNex
     ASSERT_GT(loadGeneratorAsInANewRun(), 0);
     DisplayPanel(generator);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the next save replaced it";
+}
+
+TEST_F(Settings, MissingFileGivesThePanelFilesValuesAndOneLineUntilASaveWritesIt)
+{
+    changeEverything();
+    HidePanel(generator);
+    const std::string file = uitest::settingsFile();
+    ASSERT_TRUE(fs::remove(file));
+
+    testing::internal::CaptureStderr();
+    ASSERT_GT(loadGeneratorAsInANewRun(), 0);
+    ASSERT_EQ(DisplayPanel(generator), 0);
+    HidePanel(generator);  // saves, and reads nothing again
+    DisplayPanel(generator);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "bench: no settings kept yet in " + file + "; using the panels' own values\n")
+        << "one line, however often the settings are used";
+    EXPECT_EQ(shownOnGenerator().frequency, fileValues.frequency);
+    uitest::typeAndEnter(generator, GENERATOR_FRECVENTA_CANAL1, "2500");
+    const double typed = shownOnGenerator().frequency;
+    HidePanel(generator);
+    ASSERT_TRUE(fs::is_regular_file(file));
+
+    testing::internal::CaptureStderr();
+    ASSERT_GT(loadGeneratorAsInANewRun(), 0);
+    ASSERT_EQ(DisplayPanel(generator), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the saved file is there at the next run";
+    EXPECT_EQ(shownOnGenerator().frequency, typed);
+}
+
+TEST_F(Settings, EmptyFileIsNotMissing)
+{
+    const std::string file = uitest::settingsFile();
+    std::ofstream(file, std::ios::trunc);
+    testing::internal::CaptureStderr();
+    ASSERT_GT(loadGeneratorAsInANewRun(), 0);
+    ASSERT_EQ(DisplayPanel(generator), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(shownOnGenerator().frequency, fileValues.frequency);
 }
 
 TEST_F(Settings, UnreadableFileGivesThePanelFilesValuesAndOneLine)

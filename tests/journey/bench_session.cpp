@@ -74,10 +74,15 @@ ProgramRun runProgram(const std::string &program, const std::vector<std::string>
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    // A child never reads or writes the developer's settings: it keeps them in a private folder unless told.
+    // A child never reads or writes the developer's settings: unless told, it keeps them in a private
+    // folder that holds an empty settings file, so a first run says nothing of missing settings.
     Environment withSettings = changes;
-    if (!withSettings.count("XDG_CONFIG_HOME"))
-        withSettings["XDG_CONFIG_HOME"] = capture.path() + "/config";
+    if (!withSettings.count("XDG_CONFIG_HOME")) {
+        const std::filesystem::path config = capture.path() + "/config";
+        std::filesystem::create_directories(config / "bench");
+        std::ofstream(config / "bench" / "bench.ini");
+        withSettings["XDG_CONFIG_HOME"] = config.string();
+    }
     std::vector<std::string> environment = childEnvironment(withSettings);
     std::vector<char *> envp;
     for (std::string &variable : environment)

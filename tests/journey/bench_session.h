@@ -31,7 +31,8 @@ private:
 // The environment changes for a child: a value sets a variable, nullopt removes it.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// Unless `changes` name XDG_CONFIG_HOME, the child keeps its settings in a private folder removed after it.
+// Unless `changes` name XDG_CONFIG_HOME, the child keeps its settings in a private folder removed after it,
+// which starts with an empty settings file.
 ProgramRun runProgram(const std::string &program, const std::vector<std::string> &args, const Environment &changes,
                       const std::string &workingFolder, int timeoutSeconds);
 

@@ -30,11 +30,13 @@ TEST(Journey, SettingsSurviveARestart)
     const Environment sameSettings = {{"XDG_CONFIG_HOME", settings.path()}};
     const ProgramRun first = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "settings-set", sameSettings);
     EXPECT_TRUE(sessionPassed(first));
-    EXPECT_EQ(first.err, "") << "a first run without settings writes nothing on stderr";
+    const std::string file = (fs::path(settings.path()) / "bench" / "bench.ini").string();
+    EXPECT_EQ(first.err, "bench: no settings kept yet in " + file + "; using the panels' own values\n")
+        << "a first run says once that there are no settings yet";
     EXPECT_TRUE(fs::is_regular_file(fs::path(settings.path()) / "bench" / "bench.ini"));
     const ProgramRun second = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "settings-check", sameSettings);
     EXPECT_TRUE(sessionPassed(second));
-    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(second.err, "") << "the first run saved them";
 }
 
 TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)

@@ -1,23 +1,33 @@
 // GoogleTest main for GUI tests: starts the run-time (offscreen unless the environment chooses a
 // platform), reads panel files from the project's panels/ folder, and keeps the settings in a private
-// folder of the process that every test case starts without, so each case sees the panels' own values.
+// folder of the process where every test case starts with an empty settings file, so each case sees the
+// panels' own values (and, the file being there, no line about missing settings).
 #include "ui/uitest.h"
 #include "ui/userint.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
 
 class FreshSettings : public ::testing::EmptyTestEventListener {
 public:
+    explicit FreshSettings(const std::filesystem::path &configFolder) : file_(configFolder / "bench" / "bench.ini")
+    {
+    }
     void OnTestStart(const ::testing::TestInfo &) override
     {
-        std::filesystem::remove(uitest::settingsFile());
         uitest::forgetSettings();
+        std::filesystem::remove_all(file_);
+        std::filesystem::create_directories(file_.parent_path());
+        std::ofstream(file_, std::ios::trunc);
     }
+
+private:
+    std::filesystem::path file_;
 };
 
 }  // namespace
@@ -35,7 +45,7 @@ int main(int argc, char *argv[])
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return 1;
     uitest::setPanelFolder(BENCH_PANELS_DIR);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(settings));
     const int result = RUN_ALL_TESTS();
     std::filesystem::remove_all(settings);
     return result;
