@@ -8,9 +8,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using Articol = std::pair<std::string, std::string>;  // what the list shows and the device's name
 
 struct Directie {
     const char *cheieSetare;  // where the choice is remembered
@@ -24,6 +27,7 @@ struct Directie {
     void (*inchide)();
     std::string alesPentruRulare;  // what chose the device for this run ("--input", "WAVORA_DEVICE"), or ""
     std::string textAfisat;
+    std::vector<Articol> articole;  // what the list holds
 };
 
 int descrieIntrarea(char *name)
@@ -53,9 +57,9 @@ void inchideIesirea()
 }
 
 Directie intrare = {"devices/input", "--input", GENERAL_INPUT_LIST, GENERAL_INPUT_DEVICE,
-                    wiSetDevice, wiGetDevice, wiListDevices, wiOpenError, descrieIntrarea, inchideIntrarea, {}, {}};
+                    wiSetDevice, wiGetDevice, wiListDevices, wiOpenError, descrieIntrarea, inchideIntrarea, {}, {}, {}};
 Directie iesire = {"devices/output", "--output", GENERAL_OUTPUT_LIST, GENERAL_OUTPUT_DEVICE,
-                   woSetDevice, woGetDevice, woListDevices, woOpenError, descrieIesirea, inchideIesirea, {}, {}};
+                   woSetDevice, woGetDevice, woListDevices, woOpenError, descrieIesirea, inchideIesirea, {}, {}, {}};
 
 std::string dispozitivAles(const Directie &directie)
 {
@@ -97,9 +101,42 @@ void arataNota()
     SetCtrlVal(bench, GENERAL_DEVICE_NOTE, nota.c_str());
 }
 
+// Fills the ring with `articole` and chooses `ales`.
+void arataLista(Directie &directie, const std::vector<Articol> &articole, const std::string &ales)
+{
+    directie.articole = articole;
+    ClearListCtrl(bench, directie.lista);
+    for (const auto &[eticheta, nume] : articole)
+        InsertListItem(bench, directie.lista, -1, eticheta.c_str(), nume.c_str());
+    SetCtrlVal(bench, directie.lista, ales.c_str());
+}
+
+std::string citesteSetarea(const std::string &cheie)
+{
+    char valoare[WAVORA_DEVICE_NAME_SIZE + WAVORA_DEVICE_DESCRIPTION_SIZE + 8];
+    return ReadSetting(cheie.c_str(), valoare, sizeof valoare) == 1 ? valoare : "";
+}
+
+// What the list showed for `ales` when it was last read, or "" (kept so that a start-up can show the
+// chosen device without reading the list: ALSA's device hints take milliseconds for each direction).
+std::string etichetaPastrata(const Directie &directie, const std::string &ales)
+{
+    const std::string cheie = directie.cheieSetare;
+    return citesteSetarea(cheie + "LabelFor") == ales ? citesteSetarea(cheie + "Label") : "";
+}
+
+void pastreazaEticheta(const Directie &directie, const std::string &ales, const std::string &eticheta)
+{
+    if (ales.empty() || etichetaPastrata(directie, ales) == eticheta)
+        return;
+    const std::string cheie = directie.cheieSetare;
+    WriteSetting((cheie + "LabelFor").c_str(), ales.c_str());
+    WriteSetting((cheie + "Label").c_str(), eticheta.c_str());
+}
+
 // The direction's devices as the library lists them now, the current one chosen (added when the list
 // lacks it, as a name given on the command line may be).
-void umpleLista(const Directie &directie)
+void umpleLista(Directie &directie)
 {
     int count = 0;
     std::vector<WavoraDevice> devices;
@@ -110,18 +147,35 @@ void umpleLista(const Directie &directie)
         devices.resize(std::min(devices.size(), std::size_t(count)));
     }
     const std::string ales = dispozitivAles(directie);
+    std::vector<Articol> articole;
+    std::string etichetaAleasa = ales;
     bool listat = false;
-    ClearListCtrl(bench, directie.lista);
     for (const WavoraDevice &device : devices) {
         std::string label = device.description;
         if (std::string(device.name) != "loopback")
             label = label.empty() ? device.name : std::string(device.name) + " \xE2\x80\x94 " + label;
-        InsertListItem(bench, directie.lista, -1, label.c_str(), device.name);
-        listat = listat || ales == device.name;
+        articole.emplace_back(label, device.name);
+        if (ales == device.name) {
+            listat = true;
+            etichetaAleasa = label;
+        }
     }
     if (!listat)
-        InsertListItem(bench, directie.lista, -1, ales.c_str(), ales.c_str());
-    SetCtrlVal(bench, directie.lista, ales.c_str());
+        articole.emplace_back(ales, ales);
+    arataLista(directie, articole, ales);
+    pastreazaEticheta(directie, ales, etichetaAleasa);
+}
+
+// At start-up the list holds only the chosen device, as the list last showed it; the whole list is read
+// when it opens. With nothing kept for that device, it is read now.
+void umpleListaLaPornire(Directie &directie)
+{
+    const std::string ales = dispozitivAles(directie);
+    const std::string eticheta = etichetaPastrata(directie, ales);
+    if (eticheta.empty())
+        umpleLista(directie);
+    else
+        arataLista(directie, {{eticheta, ales}}, ales);
 }
 
 int alege(Directie &directie, int event)
@@ -138,6 +192,10 @@ int alege(Directie &directie, int event)
     directie.inchide();
     directie.seteaza(name);
     WriteSetting(directie.cheieSetare, name);
+    for (const auto &[eticheta, nume] : directie.articole) {
+        if (nume == name)
+            pastreazaEticheta(directie, nume, eticheta);
+    }
     directie.alesPentruRulare.clear();
     arataNota();
     arataStarea(directie);
@@ -159,7 +217,7 @@ void pregateste(Directie &directie, const std::string &dinLinie)
         directie.seteaza(ReadSetting(directie.cheieSetare, amintit, sizeof amintit) == 1 ? amintit : nullptr);
         directie.alesPentruRulare.clear();
     }
-    umpleLista(directie);
+    umpleListaLaPornire(directie);
     arataStarea(directie);
 }
 

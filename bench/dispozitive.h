@@ -1,5 +1,5 @@
-// The main panel's sound devices: for input and output, a list to choose from (refreshed each time it
-// opens), the device in use or why it cannot be opened, and a note when the command line or
+// The main panel's sound devices: for input and output, a list to choose from (read each time it opens;
+// at start-up it holds only the chosen device), the device in use or why it cannot be opened, and a note when the command line or
 // WAVORA_DEVICE chose a device for this run. A choice reopens its direction at once and is remembered.
 #pragma once
 

@@ -157,6 +157,40 @@ TEST_F(DevicePanel, ListsHoldTheCableAndTheAlsaPcmsOfTheirDirectionRefreshedAtEa
     EXPECT_EQ(ring(GENERAL_INPUT_LIST)->currentData().toString(), "loopback") << "the device in use stays chosen";
 }
 
+// The lists are read as they open, not at start-up: a later run shows the chosen device as the list
+// showed it, and the whole list when it opens.
+TEST_F(DevicePanel, StartUpShowsTheChosenDeviceAsTheListShowedItAndReadsTheListWhenItOpens)
+{
+    unsetenv("WAVORA_DEVICE");
+    QString shownAfterChoice;
+    EXPECT_EQ(runBench({[&] {
+                            choose(GENERAL_INPUT_LIST, "bench_mic");
+                            shownAfterChoice = ring(GENERAL_INPUT_LIST)->currentText();
+                        },
+                        [] { uitest::click(bench, GENERAL_QUIT); }}),
+              0);
+    ASSERT_EQ(shownAfterChoice, "bench_mic \xE2\x80\x94 Bench microphone");
+
+    QString shownAtStart, outputShownAtStart;
+    std::vector<QString> atStart, opened;
+    EXPECT_EQ(runBench({[&] {
+                            shownAtStart = ring(GENERAL_INPUT_LIST)->currentText();
+                            outputShownAtStart = ring(GENERAL_OUTPUT_LIST)->currentText();
+                            for (int i = 0; i < ring(GENERAL_INPUT_LIST)->count(); ++i)
+                                atStart.push_back(ring(GENERAL_INPUT_LIST)->itemText(i));
+                            opened = openList(GENERAL_INPUT_LIST);
+                        },
+                        [] { uitest::click(bench, GENERAL_QUIT); }}),
+              0);
+    EXPECT_EQ(shownAtStart, shownAfterChoice);
+    EXPECT_EQ(outputShownAtStart, "Loopback cable");
+    EXPECT_EQ(atStart, std::vector<QString>{shownAfterChoice}) << "only the chosen device before the list opens";
+    EXPECT_EQ(opened.front(), "Loopback cable = loopback");
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "bench_silence \xE2\x80\x94 Bench silence = bench_silence"),
+              opened.end());
+    EXPECT_EQ(ring(GENERAL_INPUT_LIST)->currentData().toString(), "bench_mic");
+}
+
 TEST_F(DevicePanel, ChoiceIsRememberedAndTheCommandLineOrWavoraDeviceOverrideItForOneRun)
 {
     unsetenv("WAVORA_DEVICE");
