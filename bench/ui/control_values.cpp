@@ -29,6 +29,30 @@ bool readValue(QWidget *widget, double &value)
     return true;
 }
 
+// Instruments show their readouts on every display tick: a numeric given again the value it was last
+// given, and still holding what that gave, is left alone, since a spin box repaints itself (and the group
+// beneath it) on every setValue.
+const char *const kLastShown = "benchLastShown";
+const char *const kLastHeld = "benchLastHeld";
+
+void showNumber(QDoubleSpinBox *numeric, double value)
+{
+    const QVariant shown = numeric->property(kLastShown);
+    const QVariant held = numeric->property(kLastHeld);
+    if (shown.isValid() && shown.toDouble() == value && std::signbit(shown.toDouble()) == std::signbit(value) &&
+        held.toDouble() == numeric->value() && std::signbit(held.toDouble()) == std::signbit(numeric->value()))
+        return;
+    numeric->setValue(value);
+    numeric->setProperty(kLastShown, value);
+    numeric->setProperty(kLastHeld, numeric->value());
+}
+
+void showText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        showIndicatorText(label, text);
+}
+
 int lookup(int panel, int control, QWidget *&widget)
 {
     if (!findPanel(panel))
@@ -64,13 +88,13 @@ int SetCtrlVal(int panel, int control, double value)
         return status;
     const QSignalBlocker blocker(widget);
     if (auto *numeric = qobject_cast<QDoubleSpinBox *>(widget))
-        numeric->setValue(value);
+        showNumber(numeric, value);
     else if (auto *toggle = qobject_cast<QAbstractButton *>(widget); toggle && toggle->isCheckable())
         toggle->setChecked(value != 0);
     else if (auto *ring = qobject_cast<QComboBox *>(widget))
         ring->setCurrentIndex(static_cast<int>(std::lround(value)));
     else if (auto *label = qobject_cast<QLabel *>(widget))
-        showIndicatorText(label, QString::number(value, 'g', 6));
+        showText(label, QString::number(value, 'g', 6));
     else
         return UIEWrongControlKind;
     return 0;
@@ -94,7 +118,7 @@ int SetCtrlVal(int panel, int control, const char *text)
     auto *label = qobject_cast<QLabel *>(widget);
     if (!label)
         return UIEWrongControlKind;
-    showIndicatorText(label, QString::fromUtf8(text));
+    showText(label, QString::fromUtf8(text));
     return 0;
 }
 

@@ -92,6 +92,69 @@ TEST_F(Readouts, ShowNoStepButtonsAndTakeNoSteps)
     EXPECT_DOUBLE_EQ(power->value(), 0.5);
 }
 
+// Counts the paints of a widget and its children (a spin box's text is its line edit's).
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints++;
+        return false;
+    }
+};
+
+// What a readout holds after a value is shown, and whether it had to be redrawn: rounded to its
+// decimals and bounded by its range, as a spin box holds values; given again the value it was last given
+// (instruments show every readout on every display tick), it is not redrawn.
+struct ShownAgain {
+    double value;
+    double held;
+    bool redrawn;
+};
+
+TEST_F(Readouts, AreRedrawnOnlyWhenTheValueTheyHoldChanges)
+{
+    QWidget *window = uitest::panelWindow(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QDoubleSpinBox *frequency = numeric(READOUTS_FREQUENCY);  // 2 decimals, 0 to 100000
+    SetCtrlVal(panel, READOUTS_FREQUENCY, 1000.0);
+    QApplication::processEvents();
+    const ShownAgain steps[] = {{1000.0, 1000.0, false}, {1000.004, 1000.0, true}, {1000.01, 1000.01, true},
+                                {1000.01, 1000.01, false}, {200000, 100000, true}, {200000, 100000, false},
+                                {-5, 0, true},            {-5, 0, false}};
+    for (const ShownAgain &step : steps) {
+        PaintCounter counter(frequency);
+        SetCtrlVal(panel, READOUTS_FREQUENCY, step.value);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        double held = -1;
+        GetCtrlVal(panel, READOUTS_FREQUENCY, &held);
+        EXPECT_DOUBLE_EQ(held, step.held) << step.value;
+        EXPECT_EQ(counter.paints > 0, step.redrawn) << step.value;
+    }
+    // A value changed in between (a user's edit) is replaced by the one given again.
+    frequency->setValue(50);
+    SetCtrlVal(panel, READOUTS_FREQUENCY, -5.0);
+    double again = -1;
+    GetCtrlVal(panel, READOUTS_FREQUENCY, &again);
+    EXPECT_DOUBLE_EQ(again, 0);
+    // Beyond the digits shown, a readout still holds each new value.
+    SetCtrlVal(panel, READOUTS_POWER, 0.0012341);
+    SetCtrlVal(panel, READOUTS_POWER, 0.0012342);
+    double power = 0;
+    GetCtrlVal(panel, READOUTS_POWER, &power);
+    EXPECT_DOUBLE_EQ(power, 0.0012342);
+}
+
 // The widest texts of each readout: range ends, a power of many decades, the smallest one its
 // decimals hold.
 struct ReadoutValue {
