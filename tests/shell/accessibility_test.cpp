@@ -26,9 +26,6 @@
 
 namespace {
 
-const char *const panelFiles[] = {"general.uir", "generator.uir", "analizor.uir", "osciloscop.uir",
-                                  "MA.uir",      "MF_MP.uir",     "MIA.uir"};
-
 // The numbered controls a user meets (timers are not shown).
 std::vector<QWidget *> shownControls(QWidget *window)
 {
@@ -45,21 +42,7 @@ QString accessibleText(QWidget *widget, QAccessible::Text kind)
     return accessible ? accessible->text(kind) : QString();
 }
 
-class RealPanel : public ::testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
-        uitest::setPanelFolder(PROJECT_PANELS);
-        panel = LoadPanel(0, GetParam(), 1);
-        ASSERT_GT(panel, 0);
-        window = uitest::panelWindow(panel);
-    }
-    void TearDown() override { uitest::discardPanels(); }
-
-    int panel = 0;
-    QWidget *window = nullptr;
-};
+using RealPanel = RealPanelFile;
 
 TEST_P(RealPanel, EveryControlHasAnAccessibleNameOfItsOwn)
 {
@@ -148,7 +131,7 @@ TEST_P(RealPanel, WindowAtItsMinimumSizeFitsIn1024By700)
     EXPECT_LE(minimum.height(), 700) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, RealPanel, ::testing::ValuesIn(panelFiles),
+INSTANTIATE_TEST_SUITE_P(Panels, RealPanel, ::testing::ValuesIn(realPanelFiles),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.')) == "MF_MP" ? std::string("MF_MP")
@@ -167,7 +150,7 @@ TEST(WindowPlacement, InstrumentsOpenBesideTheMainPanelOnA1280By800Screen)
     ASSERT_GT(mainPanel, 0);
     QWidget *mainWindow = uitest::panelWindow(mainPanel);
     const QRect mainFrame(screen.topLeft(), mainWindow->minimumSizeHint().expandedTo(mainWindow->size()).grownBy(decorations));
-    for (const char *file : panelFiles) {
+    for (const char *file : realPanelFiles) {
         if (std::string(file) == "general.uir")
             continue;
         const int panel = LoadPanel(0, file, 1);

@@ -14,24 +14,14 @@
 
 namespace {
 
-const char *const panelFiles[] = {"general.uir", "generator.uir", "analizor.uir", "osciloscop.uir",
-                                  "MA.uir",      "MF_MP.uir",     "MIA.uir"};
-
-class PanelPictureAndReadouts : public ::testing::TestWithParam<const char *> {
+class PanelPictureAndReadouts : public RealPanelFile {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
-        uitest::setPanelFolder(PROJECT_PANELS);
-        panel = LoadPanel(0, GetParam(), 1);
-        ASSERT_GT(panel, 0);
-        window = uitest::panelWindow(panel);
-        window->show();
+        RealPanelFile::SetUp();
+        if (window)
+            window->show();
     }
-    void TearDown() override { uitest::discardPanels(); }
-
-    int panel = 0;
-    QWidget *window = nullptr;
 };
 
 TEST_P(PanelPictureAndReadouts, PictureLoadsBackAtTheWindowsSize)
@@ -74,7 +64,7 @@ TEST_P(PanelPictureAndReadouts, ClipboardHoldsEveryReadoutWithItsCaption)
     EXPECT_EQ(lines.size(), readouts + 1) << "the title and the readouts, nothing else";
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, PanelPictureAndReadouts, ::testing::ValuesIn(panelFiles),
+INSTANTIATE_TEST_SUITE_P(Panels, PanelPictureAndReadouts, ::testing::ValuesIn(realPanelFiles),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

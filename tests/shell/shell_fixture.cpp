@@ -111,3 +111,17 @@ bool Shell::shown(int panel) const
     QWidget *window = uitest::panelWindow(panel);
     return window && window->isVisible();
 }
+
+void RealPanelFile::SetUp()
+{
+    ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
+    uitest::setPanelFolder(PROJECT_PANELS);
+    panel = LoadPanel(0, GetParam(), 1);
+    ASSERT_GT(panel, 0);
+    window = uitest::panelWindow(panel);
+}
+
+void RealPanelFile::TearDown()
+{
+    uitest::discardPanels();
+}

@@ -49,3 +49,17 @@ private:
 
 // The generation launchers in the order the shell dims them, as a sorted set for comparisons.
 const std::vector<int> allGenerationLaunchers = {GENERAL_GENERATOR, GENERAL_MA, GENERAL_MIA, GENERAL_MFMP};
+
+// The seven real panel files, one test case each.
+const char *const realPanelFiles[] = {"general.uir", "generator.uir", "analizor.uir", "osciloscop.uir",
+                                      "MA.uir",      "MF_MP.uir",     "MIA.uir"};
+
+// One real panel file (the test's parameter) loaded from the project's panels.
+class RealPanelFile : public ::testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int panel = 0;
+    QWidget *window = nullptr;
+};
