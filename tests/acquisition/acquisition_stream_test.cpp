@@ -41,10 +41,8 @@ class SharedAcquisition : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (osciloscop <= 0)
-            osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-        if (analizor <= 0)
-            analizor = LoadPanel(0, "analizor.uir", 1);
+        oscilloscopePanel();
+        analyserPanel();
         mainPanel();
     }
 

@@ -103,11 +103,30 @@ bool awaitFreshAnalyser()
     return awaitBlocks(2) && awaitAnalyserDisplays(1);
 }
 
+namespace {
+
+int loadedOnce(int &panel, const char *file)
+{
+    if (panel <= 0)
+        panel = LoadPanel(0, file, 1);
+    return panel;
+}
+
+}  // namespace
+
 int mainPanel()
 {
-    if (bench <= 0)
-        bench = LoadPanel(0, "general.uir", 1);
-    return bench;
+    return loadedOnce(bench, "general.uir");
+}
+
+int oscilloscopePanel()
+{
+    return loadedOnce(osciloscop, "osciloscop.uir");
+}
+
+int analyserPanel()
+{
+    return loadedOnce(analizor, "analizor.uir");
 }
 
 QString shownText(int panel, int control)

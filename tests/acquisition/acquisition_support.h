@@ -37,6 +37,9 @@ bool awaitFreshAnalyser();
 
 // The main panel, loaded once, so the close commands' launcher undimming can be seen.
 int mainPanel();
+// The real instrument panels, each loaded once for the whole test binary.
+int oscilloscopePanel();
+int analyserPanel();
 
 // The text a control shows (value with its units) and whether a switch is on.
 QString shownText(int panel, int control);

@@ -33,8 +33,7 @@ class AnalyserExport : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (analizor <= 0)
-            analizor = LoadPanel(0, "analizor.uir", 1);
+        acquisition::analyserPanel();
     }
 
     // Channel 1 in dBFS, channel 2 on the linear power scale; the panel hidden, so only the test's ticks run.

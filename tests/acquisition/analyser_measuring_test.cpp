@@ -60,8 +60,7 @@ class AnalyserMeasuring : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (analizor <= 0)
-            analizor = LoadPanel(0, "analizor.uir", 1);
+        analyserPanel();
     }
 
     // Every setting at its default, the panel hidden so that only the test's ticks run.

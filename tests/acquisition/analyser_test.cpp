@@ -52,8 +52,7 @@ class Analyser : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (analizor <= 0)
-            analizor = LoadPanel(0, "analizor.uir", 1);
+        analyserPanel();
     }
 
     void SetUp() override
@@ -255,9 +254,7 @@ TEST_F(Analyser, AcquiresOnItsOwnAndStaysLiveOnceTheOscilloscopeIsClosed)
     EXPECT_EQ(achizitieEnable, 0);
     EXPECT_EQ(peakBin(onlyPlot(channel1)), 47u);
 
-    if (osciloscop <= 0)
-        osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-    ASSERT_GT(osciloscop, 0);
+    ASSERT_GT(oscilloscopePanel(), 0);
     DisplayPanel(osciloscop);
     ASSERT_TRUE(uitest::waitUntil([] { return achizitieEnable == 1; }));
     uitest::click(osciloscop, OSCILOSCOP_ON_OFF);
@@ -272,9 +269,7 @@ TEST_F(Analyser, AcquiresOnItsOwnAndStaysLiveOnceTheOscilloscopeIsClosed)
 
 TEST_F(Analyser, ClosingItUnderTheRunningOscilloscopeLeavesTheOscilloscopeAcquiring)
 {
-    if (osciloscop <= 0)
-        osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-    ASSERT_GT(osciloscop, 0);
+    ASSERT_GT(oscilloscopePanel(), 0);
     DisplayPanel(osciloscop);
     ASSERT_TRUE(uitest::waitUntil([] { return achizitieEnable == 1; }));
 

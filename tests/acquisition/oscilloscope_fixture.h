@@ -15,8 +15,7 @@ class Oscilloscope : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (osciloscop <= 0)
-            osciloscop = LoadPanel(0, "osciloscop.uir", 1);
+        acquisition::oscilloscopePanel();
     }
 
     void SetUp() override
