@@ -177,6 +177,34 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
     }
 }
 
+// A recording started again at once after a reset hears only what sounds from its own start on: its first
+// block is one unbroken stretch of what plays. The cable's tick used to hand what it heard for the ended
+// start to the new one, so that block opened with frames from before the start, then jumped. The resets
+// come at varied instants of the cable's ticks; the high rate makes a frame short and a tick long.
+TEST_F(LoopbackTest, RestartedRecordingOpensWithAnUnbrokenStretch)
+{
+    const WAVEFORMATEX format = pcmFormat(2, 96000, 16);
+    openOut(format);
+    openIn(format);
+    Block &played = block(9600 * format.nBlockAlign);
+    played.bytes = randomBytes(played.bytes.size(), 11);
+    played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
+    play(played, 0xFFFFFFFF);
+    waitForPlay();
+    Block &recorded = block(1024 * format.nBlockAlign);  // two ticks
+    startRecording(recorded);
+    for (int restart = 0; restart < 150; ++restart) {
+        ASSERT_TRUE(waitUntil([&] { return recorded.done(); }));
+        ASSERT_EQ(waveHdrBytesRecorded(&recorded.header), recorded.header.dwBufferLength);
+        ASSERT_GE(rotationOffset(played.bytes, recorded.bytes, format.nBlockAlign), 0) << "restart " << restart;
+        std::this_thread::sleep_for(std::chrono::microseconds(700 * (restart % 7)));
+        ASSERT_EQ(waveInReset(in_), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in_, &recorded.header, kHeaderSize), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInStart(in_), MMSYSERR_NOERROR);
+    }
+    finishRecording(recorded);
+}
+
 TEST_F(LoopbackTest, PauseHoldsThePositionAndRestartGoesOn)
 {
     openOut(pcmFormat(1, 44100, 8));

@@ -9,8 +9,8 @@
 //
 // Every backend must: refuse in `open` a PCM format it cannot run (WAVERR_BADFORMAT) and a device it cannot
 // reach (MMSYSERR_BADDEVICEID, MMSYSERR_ALLOCATED, MMSYSERR_NODRIVER, MMSYSERR_NOMEM); move frames only
-// through waveStreamRender / waveStreamCapture; and stop touching a stream, its threads joined, before
-// `close` returns. Hooks left null are accepted operations with the common behaviour.
+// through waveStreamRender / waveStreamCapture / waveStreamCaptureSince; and stop touching a stream, its
+// threads joined, before `close` returns. Hooks left null are accepted operations with the common behaviour.
 #pragma once
 
 #include "waveaudio.h"
@@ -126,6 +126,12 @@ bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs);
 // Input: true while the stream is started, and then in `since` the instant of the start (a start while
 // started keeps the first one's). A device that hears sound before it reaches it should drop it.
 bool waveStreamStartedSince(WaveStream *stream, std::chrono::steady_clock::time_point *since);
+// Input: waveStreamCapture of frames heard for the start made at `since` (waveStreamStartedSince), done
+// only while that start lasts. Once it has ended, by a stop, a reset or a new start, nothing is stored
+// and false is returned: a device that hears for a start between the two calls must not hand what it
+// heard to the next recording, whose first block would then open with frames from before its start.
+bool waveStreamCaptureSince(WaveStream *stream, std::chrono::steady_clock::time_point since, const void *bytes,
+                            DWORD frames);
 // Input: true while the stream is started, with or without a block to fill; waits as waveStreamWaitForWork
 // does. A device that goes on capturing while no block is queued lets the dropped frames be counted.
 bool waveStreamWaitForStart(WaveStream *stream, int timeoutMs);

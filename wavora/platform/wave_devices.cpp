@@ -2,6 +2,7 @@
 // and the calls into the chosen backend (backend.h).
 #include "wave_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -231,7 +232,9 @@ MMRESULT waveInStart(HWAVEIN device)
         // changes nothing.
         if (!stream->started) {
             stream->framesDropped = 0;
-            stream->startedAt = std::chrono::steady_clock::now();
+            // Each start's instant is later than the one before, so it names the start (waveStreamCaptureSince).
+            stream->startedAt =
+                std::max(std::chrono::steady_clock::now(), stream->startedAt + std::chrono::nanoseconds(1));
         }
         stream->started = true;
     }

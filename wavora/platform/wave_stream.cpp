@@ -135,11 +135,12 @@ void waveStreamSetLatency(WaveStream *stream, DWORD frames)
     finishPlayed(*stream);
 }
 
-DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames)
+namespace {
+// waveStreamCapture with the stream's lock held.
+DWORD captureLocked(WaveStream *stream, const void *bytes, DWORD frames)
 {
     const BYTE *in = static_cast<const BYTE *>(bytes);
     const DWORD align = stream->format.nBlockAlign;
-    std::lock_guard<std::mutex> lock(stream->mutex);
     DWORD stored = 0;
     bool anyDone = false;
     while (stored < frames && hasWork(*stream)) {
@@ -165,6 +166,22 @@ DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames)
     if (stream->started && stored < frames) stream->framesDropped += frames - stored;
     if (anyDone) stream->blockDone.notify_all();
     return stored;
+}
+}  // namespace
+
+DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames)
+{
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    return captureLocked(stream, bytes, frames);
+}
+
+bool waveStreamCaptureSince(WaveStream *stream, std::chrono::steady_clock::time_point since, const void *bytes,
+                            DWORD frames)
+{
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    if (!stream->started || stream->startedAt != since) return false;
+    captureLocked(stream, bytes, frames);
+    return true;
 }
 
 void waveStreamFinishAll(WaveStream *stream)

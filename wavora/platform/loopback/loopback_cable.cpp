@@ -89,7 +89,12 @@ void recordInput(Cable &cable, InputTap &tap, std::int64_t target)
                 pcmStoreLevel(tap.bytes.data(), bits, i, (left + right) / 2);
             }
         }
-        waveStreamCapture(tap.stream, tap.bytes.data(), count);
+        // The input may be reset and started again while this tick hears for it: what it heard then
+        // belongs to the start that ended, and the new one hears from its own start frame on.
+        if (!waveStreamCaptureSince(tap.stream, since, tap.bytes.data(), count)) {
+            tap.next = target;
+            return;
+        }
         tap.next += count;
     }
 }
