@@ -97,6 +97,19 @@ protected:
         return time.u.sample;
     }
 
+    // Opens both sides in `format` and loops a block of `frames` random frames on the output.
+    Block &playRandomLoop(const WAVEFORMATEX &format, std::size_t frames, unsigned seed)
+    {
+        openOut(format);
+        openIn(format);
+        Block &played = block(frames * format.nBlockAlign);
+        played.bytes = randomBytes(played.bytes.size(), seed);
+        played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
+        play(played, 0xFFFFFFFF);
+        waitForPlay();
+        return played;
+    }
+
     // Blocks live as long as the test, so the tear-down can hand back what still plays.
     Block &block(std::size_t size, BYTE fill = 0)
     {
@@ -125,13 +138,7 @@ class LoopbackFormatTest : public LoopbackTest, public ::testing::WithParamInter
 TEST_P(LoopbackFormatTest, LoopedBlockComesBackExactly)
 {
     const WAVEFORMATEX format = pcmFormat(GetParam().channels, GetParam().rate, GetParam().bits);
-    openOut(format);
-    openIn(format);
-    Block &played = block(2048 * format.nBlockAlign);
-    played.bytes = randomBytes(played.bytes.size(), 7);
-    played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
-    play(played, 0xFFFFFFFF);
-    waitForPlay();
+    Block &played = playRandomLoop(format, 2048, 7);
     Block &recorded = block(3000 * format.nBlockAlign);
     record(recorded);
     EXPECT_GE(rotationOffset(played.bytes, recorded.bytes, format.nBlockAlign), 0);
@@ -184,13 +191,7 @@ TEST_F(LoopbackTest, LoopCountPlaysExactlyThatManyTimes)
 TEST_F(LoopbackTest, RestartedRecordingOpensWithAnUnbrokenStretch)
 {
     const WAVEFORMATEX format = pcmFormat(2, 96000, 16);
-    openOut(format);
-    openIn(format);
-    Block &played = block(9600 * format.nBlockAlign);
-    played.bytes = randomBytes(played.bytes.size(), 11);
-    played.header.lpData = reinterpret_cast<char *>(played.bytes.data());
-    play(played, 0xFFFFFFFF);
-    waitForPlay();
+    Block &played = playRandomLoop(format, 9600, 11);
     Block &recorded = block(1024 * format.nBlockAlign);  // two ticks
     startRecording(recorded);
     for (int restart = 0; restart < 150; ++restart) {

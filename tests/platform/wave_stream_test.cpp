@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -14,11 +13,11 @@ constexpr UINT kHeaderSize = sizeof(WAVEHDR);
 constexpr DWORD kFrames = 64;
 
 // What happens to the input between the instant a device reads its start and the capture it then makes.
-// It gets a way to queue another block and the first one; it returns the block a capture would fill now.
 struct Between {
     const char *name;
-    std::function<Block &(HWAVEIN in, const std::function<Block &()> &queue, Block &first)> happen;
-    bool stored;  // whether the capture is for the start that still lasts
+    MMRESULT (*end)(HWAVEIN);  // ends the start (a stop or a reset), or null
+    bool startAgain;
+    bool stored;  // whether the start the capture was made for still lasts
 };
 
 void PrintTo(const Between &value, std::ostream *out) { *out << value.name; }
@@ -56,55 +55,38 @@ protected:
 
 TEST_P(CaptureForAStart, ReachesOnlyThatStartsBlocks)
 {
-    Block &first = queue();
+    const Between &c = GetParam();
+    Block *filled = &queue();
     ASSERT_EQ(waveInStart(in_), MMSYSERR_NOERROR);
     std::chrono::steady_clock::time_point since;
     ASSERT_TRUE(waveStreamStartedSince(in_, &since));
+    if (c.end) {
+        ASSERT_EQ(c.end(in_), MMSYSERR_NOERROR);
+        filled = &queue();  // the next recording's block
+    }
+    if (c.startAgain) {
+        ASSERT_EQ(waveInStart(in_), MMSYSERR_NOERROR);
+    }
 
-    Block &filled = GetParam().happen(in_, [this]() -> Block & { return queue(); }, first);
     std::vector<BYTE> heard(kFrames * 2);
     for (std::size_t i = 0; i < heard.size(); ++i) heard[i] = BYTE(1 + i % 200);
-    EXPECT_EQ(waveStreamCaptureSince(in_, since, heard.data(), kFrames), GetParam().stored);
-
-    if (GetParam().stored) {
-        EXPECT_TRUE(filled.done());
-        EXPECT_EQ(filled.bytes, heard);
+    EXPECT_EQ(waveStreamCaptureSince(in_, since, heard.data(), kFrames), c.stored);
+    if (c.stored) {
+        EXPECT_TRUE(filled->done());
+        EXPECT_EQ(filled->bytes, heard);
     } else {
-        EXPECT_EQ(waveHdrBytesRecorded(&filled.header), 0u);
-        EXPECT_EQ(filled.bytes, std::vector<BYTE>(heard.size(), 0));
+        EXPECT_EQ(waveHdrBytesRecorded(&filled->header), 0u);
+        EXPECT_EQ(filled->bytes, std::vector<BYTE>(heard.size(), 0));
     }
 }
 
 const Between betweenCases[] = {
-    {"nothing", [](HWAVEIN, const std::function<Block &()> &, Block &first) -> Block & { return first; }, true},
-    {"a start while started",
-     [](HWAVEIN in, const std::function<Block &()> &, Block &first) -> Block & {
-         EXPECT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-         return first;
-     },
-     true},
-    {"a stop",
-     [](HWAVEIN in, const std::function<Block &()> &queue, Block &) -> Block & {
-         EXPECT_EQ(waveInStop(in), MMSYSERR_NOERROR);
-         return queue();
-     },
-     false},
-    {"a stop and a start",
-     [](HWAVEIN in, const std::function<Block &()> &queue, Block &) -> Block & {
-         EXPECT_EQ(waveInStop(in), MMSYSERR_NOERROR);
-         Block &next = queue();
-         EXPECT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-         return next;
-     },
-     false},
-    {"a reset and a start",
-     [](HWAVEIN in, const std::function<Block &()> &queue, Block &) -> Block & {
-         EXPECT_EQ(waveInReset(in), MMSYSERR_NOERROR);
-         Block &next = queue();
-         EXPECT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-         return next;
-     },
-     false},
+    {"nothing", nullptr, false, true},
+    {"a start while started", nullptr, true, true},
+    {"a stop", waveInStop, false, false},
+    {"a reset", waveInReset, false, false},
+    {"a stop and a start", waveInStop, true, false},
+    {"a reset and a start", waveInReset, true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Between, CaptureForAStart, ::testing::ValuesIn(betweenCases),
