@@ -2,6 +2,7 @@
 // switches (check boxes), rings (combo boxes), indicators (read-only spin boxes, labels) and graphs.
 #include "accessible_controls.h"
 #include "benchgraph.h"
+#include "benchlabel.h"
 #include "graph_cursors.h"
 #include "benchnumeric.h"
 #include "panel_registry.h"
@@ -49,8 +50,11 @@ void showNumber(QDoubleSpinBox *numeric, double value)
 
 void showText(QLabel *label, const QString &text)
 {
-    if (label->text() != text)
-        showIndicatorText(label, text);
+    if (label->text() == text)
+        return;
+    showIndicatorText(label, text);
+    if (auto *readout = qobject_cast<BenchLabel *>(label))
+        readout->keepRoom();
 }
 
 int lookup(int panel, int control, QWidget *&widget)

@@ -3,6 +3,8 @@
 // exported functions). Any fault gives a negative handle and one line on stderr.
 #include "accessible_controls.h"
 #include "benchgraph.h"
+#include "benchgroupbox.h"
+#include "benchlabel.h"
 #include "benchnumeric.h"
 #include "benchring.h"
 #include "benchtimer.h"
@@ -50,6 +52,10 @@ public:
             widget = new BenchNumeric(parent);
         else if (className == "QComboBox")
             widget = new BenchRing(parent);
+        else if (className == "QLabel")
+            widget = new BenchLabel(parent);
+        else if (className == "QGroupBox")
+            widget = new BenchGroupBox(parent);
         else
             return QUiLoader::createWidget(className, parent, name);
         widget->setObjectName(name);

@@ -1,0 +1,30 @@
+// The run-time's label: a caption, or a text indicator the program writes to. An indicator keeps the room
+// its texts have needed: once the program has set its text, the label holds a fixed size, the largest any
+// of its texts so far needed, so a readout that changes on every display tick repaints itself alone
+// instead of laying its whole panel out again (a widget of fixed size never invalidates its parent's
+// layout).
+#pragma once
+
+#include <QLabel>
+
+class BenchLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit BenchLabel(QWidget *parent = nullptr);
+
+    // Holds room for the current text: the size is kept while the text fits within the widest and
+    // tallest text shown since the room was taken, and grows to the label's natural size when it does
+    // not. Word-wrapped and rich-text labels keep their own sizes.
+    void keepRoom();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void letGo();
+
+    bool held_ = false;
+    QSize roomText_;  // the extent of the widest and tallest text the held size was made for
+    QSize ownMinimum_;
+    QSize ownMaximum_;
+};
