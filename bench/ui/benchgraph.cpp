@@ -1,5 +1,6 @@
 // Graph control of the run-time (see benchgraph.h).
 #include "benchgraph.h"
+#include "column_curve.h"
 
 #include "division_scale_draw.h"
 #include "frequency_axis.h"
@@ -373,7 +374,7 @@ void BenchGraph::drawSamples(Plot &plot)
 
 int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed)
 {
-    auto *curve = new QwtPlotCurve;
+    auto *curve = new ColumnCurve;
     curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
     curve->setStyle(QwtPlotCurve::Lines);
     curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
