@@ -378,6 +378,7 @@ int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour
     curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
     curve->setStyle(QwtPlotCurve::Lines);
     curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+    curve->setItemAttribute(QwtPlotItem::Legend, false);  // graphs have no legend: none is drawn for each plot
     curve->attach(this);
     plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y), indexed});
     drawSamples(plots_.back());

@@ -3,30 +3,62 @@
 
 #include <QEvent>
 #include <QTextDocument>
+#include <algorithm>
 #include <climits>
+
+namespace {
+
+// The room a plain text needs at most in a font: each line as wide as the advances of its characters added
+// up (laid out, kerning only brings them closer), as many lines as it has. Read from the font's table
+// character by character, it costs a small part of laying the text out, which the label does to paint it.
+// Invalid for tabs and characters beyond the first plane.
+QSize roomFor(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    int width = 0;
+    int lines = 1;
+    for (const QChar character : text) {
+        if (character == '\n') {
+            widest = std::max(widest, width);
+            width = 0;
+            lines++;
+        } else if (character == '\t' || character.isSurrogate()) {
+            return QSize();
+        } else {
+            width += metrics.horizontalAdvance(character);
+        }
+    }
+    return QSize(std::max(widest, width), lines * metrics.lineSpacing());
+}
+
+}  // namespace
 
 BenchLabel::BenchLabel(QWidget *parent) : QLabel(parent) {}
 
 void BenchLabel::keepRoom()
 {
-    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
-    if (wordWrap() || !plain) {
+    const QString shown = text();
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
+    const QSize room = plain && !wordWrap() ? roomFor(fontMetrics(), shown) : QSize();
+    if (!room.isValid()) {
         letGo();
         return;
     }
-    // One pass of the font's metrics, as cheap as the label's own size for a plain text.
-    const QSize extent =
-        fontMetrics().boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::TextExpandTabs, text()).size();
-    if (held_ && extent.width() <= roomText_.width() && extent.height() <= roomText_.height())
+    if (held_ && room.width() <= roomText_.width() && room.height() <= roomText_.height())
         return;
     if (!held_) {
         ownMinimum_ = minimumSize();
         ownMaximum_ = maximumSize();
-        roomText_ = QSize();
+        roomText_ = QSize(0, 0);
     }
-    const QSize size = sizeHint().expandedTo(held_ ? minimumSize() : ownMinimum_).boundedTo(ownMaximum_);
+    roomText_ = roomText_.expandedTo(room);
+    // The label's own size for this text, grown by what the room holds beyond the text as laid out.
+    const QSize laidOut =
+        fontMetrics().boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), Qt::TextExpandTabs, shown).size();
+    const QSize size = (sizeHint() + (roomText_ - laidOut).expandedTo(QSize(0, 0)))
+                           .expandedTo(held_ ? minimumSize() : ownMinimum_)
+                           .boundedTo(ownMaximum_);
     held_ = true;
-    roomText_ = roomText_.expandedTo(extent);
     setFixedSize(size);
 }
 

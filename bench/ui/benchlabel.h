@@ -13,8 +13,8 @@ public:
     explicit BenchLabel(QWidget *parent = nullptr);
 
     // Holds room for the current text: the size is kept while the text fits within the widest and
-    // tallest text shown since the room was taken, and grows to the label's natural size when it does
-    // not. Word-wrapped and rich-text labels keep their own sizes.
+    // tallest text shown since the room was taken, and grows when it does not. Word-wrapped and
+    // rich-text labels keep their own sizes.
     void keepRoom();
 
 protected:
@@ -24,7 +24,7 @@ private:
     void letGo();
 
     bool held_ = false;
-    QSize roomText_;  // the extent of the widest and tallest text the held size was made for
+    QSize roomText_;  // the room (see roomFor) of the widest and tallest text the held size was made for
     QSize ownMinimum_;
     QSize ownMaximum_;
 };

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the acquisition run of an earlier revision (default 0d6d679, the instruments before their drawing
+# was made lighter) beside this tree's, then runs both at once, ROUNDS times (default 5), headless or under
+# Xvfb: both share the machine's load at every moment, so the ratio of their CPU holds on a busy machine
+# where either figure alone moves by a fifth from run to run. Prints each round's CPU of the process with
+# both instruments shown, and the median ratio.
+#   run_cpu_side_by_side.sh [revision] [rounds] [seconds] [offscreen|xvfb]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+revision=${1:-0d6d679}
+rounds=${2:-5}
+seconds=${3:-30}
+platform=${4:-offscreen}
+build=${BUILD_DIR:-$root/build}
+work=$(mktemp -d)
+trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+git -C "$root" worktree add --detach "$work/tree" "$revision" >/dev/null 2>&1
+cmake -S "$work/tree" -B "$work/build" -DBENCH_TESTS=OFF >/dev/null
+cmake --build "$work/build" --target acquisition_run -j4 >/dev/null
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target acquisition_run -j4 >/dev/null
+earlier="$work/build/benchmarks/acquisition/acquisition_run"
+now="$build/benchmarks/acquisition/acquisition_run"
+
+# The CPU figure of the phase with both instruments shown as they are ("now", the third column).
+shown_cpu() { awk '/^CPU of the process/ { print $(NF-2) }' "$1"; }
+
+run() {
+    if [ "$platform" = xvfb ]; then
+        xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb WAVORA_DEVICE=loopback "$1" "$seconds" 2 >"$2" 2>&1
+    else
+        QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$1" "$seconds" 2 >"$2" 2>&1
+    fi
+}
+
+echo "CPU of the process, % of one core, both instruments shown for $seconds s ($platform), $revision beside this tree"
+ratios=()
+for round in $(seq 1 "$rounds"); do
+    run "$earlier" "$work/earlier.txt" &
+    run "$now" "$work/now.txt" &
+    wait
+    before=$(shown_cpu "$work/earlier.txt")
+    after=$(shown_cpu "$work/now.txt")
+    ratio=$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.3f", a / b }')
+    ratios+=("$ratio")
+    printf 'round %d: %s %6.2f   this tree %6.2f   ratio %s\n' "$round" "$revision" "$before" "$after" "$ratio"
+done
+printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { printf "median ratio %s (range %s - %s)\n", r[int((NR + 1) / 2)], r[1], r[NR] }'
