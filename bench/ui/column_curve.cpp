@@ -39,17 +39,16 @@ struct Column {
         last = point;
         count++;
     }
-    // The column's points in their order, none twice in a row.
-    void appendTo(QPolygonF &line) const
+    // Writes the column's points in their order after `end`, none twice in a row; returns the new end.
+    QPointF *appendTo(QPointF *begin, QPointF *end) const
     {
-        const auto append = [&line](const QPointF &point) {
-            if (line.isEmpty() || line.back() != point)
-                line.append(point);
-        };
-        append(first);
-        append(lowestAt < highestAt ? lowest : highest);
-        append(lowestAt < highestAt ? highest : lowest);
-        append(last);
+        const QPointF inOrder[] = {first, lowestAt < highestAt ? lowest : highest,
+                                   lowestAt < highestAt ? highest : lowest, last};
+        for (const QPointF &point : inOrder) {
+            if (end == begin || end[-1] != point)
+                *end++ = point;
+        }
+        return end;
     }
 };
 
@@ -65,7 +64,10 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
         QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
         return;
     }
-    QPolygonF line;
+    // At most four points a column, and never more than the samples.
+    QPolygonF line(to - from + 1);
+    QPointF *const begin = line.data();
+    QPointF *end = begin;
     Column column;
     for (int i = from; i <= to; i++) {
         const QPointF sampled = sample(static_cast<size_t>(i));
@@ -78,11 +80,11 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
             column.add(point);
         } else {
             if (i > from)
-                column.appendTo(line);
+                end = column.appendTo(begin, end);
             column.start(point);
         }
     }
-    column.appendTo(line);
+    line.resize(static_cast<int>(column.appendTo(begin, end) - begin));
     if (testPaintAttribute(ClipPolygons)) {
         const qreal margin = qMax(qreal(1.0), painter->pen().widthF());
         line = QwtClipper::clipPolygonF(canvasRect.adjusted(-margin, -margin, margin, margin), line, false);
