@@ -16,11 +16,39 @@
 
 namespace {
 
+// Instruments show their readouts on every display tick: a numeric given again the value it was last
+// given, and still holding what that gave, is left alone, since a spin box repaints itself (and the group
+// beneath it) on every setValue; so is a readout given a value it would show with the very text it shows
+// (most readouts' values change only below the digits they show), which keeps that value beside it.
+const char *const kLastShown = "benchLastShown";
+const char *const kLastHeld = "benchLastHeld";
+const char *const kKeptBeside = "benchKeptBeside";
+
+bool sameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
+// True while the numeric holds what the last value shown left in it: nothing else has set it since.
+bool stillHolds(const QDoubleSpinBox *numeric)
+{
+    const QVariant held = numeric->property(kLastHeld);
+    return held.isValid() && sameNumber(held.toDouble(), numeric->value());
+}
+
+// The numeric's value: for a readout whose text was left as it was, the value it was last given, as the
+// spin box would have held it (rounded to its decimals, within its range).
+double numericValue(const QDoubleSpinBox *numeric)
+{
+    const QVariant kept = numeric->property(kKeptBeside);
+    if (!kept.isValid() || !stillHolds(numeric))
+        return numeric->value();
+    const double rounded = QString::number(kept.toDouble(), 'f', numeric->decimals()).toDouble();
+    return std::clamp(rounded, numeric->minimum(), numeric->maximum());
+}
+
 // The control's value as a double, or false when it holds none.
 bool readValue(QWidget *widget, double &value)
 {
     if (auto *numeric = qobject_cast<QDoubleSpinBox *>(widget))
-        value = numeric->value();
+        value = numericValue(numeric);
     else if (auto *toggle = qobject_cast<QAbstractButton *>(widget); toggle && toggle->isCheckable())
         value = toggle->isChecked() ? 1 : 0;
     else if (auto *ring = qobject_cast<QComboBox *>(widget))
@@ -30,21 +58,19 @@ bool readValue(QWidget *widget, double &value)
     return true;
 }
 
-// Instruments show their readouts on every display tick: a numeric given again the value it was last
-// given, and still holding what that gave, is left alone, since a spin box repaints itself (and the group
-// beneath it) on every setValue.
-const char *const kLastShown = "benchLastShown";
-const char *const kLastHeld = "benchLastHeld";
-
 void showNumber(QDoubleSpinBox *numeric, double value)
 {
     const QVariant shown = numeric->property(kLastShown);
-    const QVariant held = numeric->property(kLastHeld);
-    if (shown.isValid() && shown.toDouble() == value && std::signbit(shown.toDouble()) == std::signbit(value) &&
-        held.toDouble() == numeric->value() && std::signbit(held.toDouble()) == std::signbit(numeric->value()))
+    if (shown.isValid() && sameNumber(shown.toDouble(), value) && stillHolds(numeric))
         return;
-    numeric->setValue(value);
     numeric->setProperty(kLastShown, value);
+    if (stillHolds(numeric) && numeric->isReadOnly() && numeric->specialValueText().isEmpty() &&
+        numeric->textFromValue(value) == numeric->textFromValue(numeric->value())) {
+        numeric->setProperty(kKeptBeside, value);
+        return;
+    }
+    numeric->setProperty(kKeptBeside, QVariant());
+    numeric->setValue(value);
     numeric->setProperty(kLastHeld, numeric->value());
 }
 

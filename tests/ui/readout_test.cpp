@@ -114,7 +114,8 @@ protected:
 
 // What a readout holds after a value is shown, and whether it had to be redrawn: rounded to its
 // decimals and bounded by its range, as a spin box holds values; given again the value it was last given
-// (instruments show every readout on every display tick), it is not redrawn.
+// (instruments show every readout on every display tick), or a value it shows with the same text, it is
+// not redrawn.
 struct ShownAgain {
     double value;
     double held;
@@ -128,7 +129,7 @@ TEST_F(Readouts, AreRedrawnOnlyWhenTheValueTheyHoldChanges)
     QDoubleSpinBox *frequency = numeric(READOUTS_FREQUENCY);  // 2 decimals, 0 to 100000
     SetCtrlVal(panel, READOUTS_FREQUENCY, 1000.0);
     QApplication::processEvents();
-    const ShownAgain steps[] = {{1000.0, 1000.0, false}, {1000.004, 1000.0, true}, {1000.01, 1000.01, true},
+    const ShownAgain steps[] = {{1000.0, 1000.0, false}, {1000.004, 1000.0, false}, {1000.01, 1000.01, true},
                                 {1000.01, 1000.01, false}, {200000, 100000, true}, {200000, 100000, false},
                                 {-5, 0, true},            {-5, 0, false}};
     for (const ShownAgain &step : steps) {
