@@ -2,7 +2,9 @@
 #include "spectrum.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,20 +124,42 @@ void LShapedStage(double *x, long n, long len, double e)
 
 } // namespace
 
+namespace {
+
+// The weights of the length windowed last, sin²(a) for a = kπ/n reached by repeated addition, as the
+// window has always computed them: the instruments window blocks of one length at every display tick,
+// and the sines were most of the window's cost.
+thread_local std::vector<double> hannWeights;
+thread_local int hannLength = 0;
+
+} // namespace
+
 int HanWin(double *x, int n)
 {
     if (n < 1)
         return CountBelowOneErr;
-    const double step = Pi / n;
-    x[0] = 0.0;
     const int last = n % 2 == 0 ? n / 2 - 1 : (n - 1) / 2;
-    double a = step;
+    if (hannLength != n) {
+        hannLength = 0;
+        try {
+            hannWeights.assign(static_cast<size_t>(last) + 1, 0.0);
+        } catch (const std::bad_alloc &) {
+            return OutOfMemoryErr;
+        }
+        const double step = Pi / n;
+        double a = step;
+        for (int k = 1; k <= last; k++) {
+            const double s = std::sin(a);
+            hannWeights[static_cast<size_t>(k)] = s * s;
+            a = a + step;
+        }
+        hannLength = n;
+    }
+    x[0] = 0.0;
     for (int k = 1; k <= last; k++) {
-        const double s = std::sin(a);
-        const double w = s * s;
+        const double w = hannWeights[static_cast<size_t>(k)];
         x[n - k] = x[n - k] * w;
         x[k] = x[k] * w;
-        a = a + step;
     }
     return 0;
 }

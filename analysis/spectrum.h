@@ -1,10 +1,12 @@
 // Spectral primitives working in place on arrays of doubles: the periodic Hann window, a split-radix
-// real FFT and the two-sided power spectrum built on it. None allocates memory.
+// real FFT and the two-sided power spectrum built on it. Only the window allocates memory: a table of its
+// weights for the length it windowed last, one for each thread.
 #pragma once
 
 #include "analysis_status.h"
 
-// Multiplies x[i] by sin^2(pi * i / n). CountBelowOneErr when n < 1.
+// Multiplies x[i] by sin^2(pi * i / n). CountBelowOneErr when n < 1; OutOfMemoryErr (x untouched) when
+// the table of weights for a new length cannot be made.
 int HanWin(double *x, int n);
 // Replaces x (n = 2^m) by its unnormalised transform X(k) = sum x[t] e^(-j 2 pi t k / n):
 // x[k] = Re X(k) for k = 0..n/2, x[n-k] = Im X(k) for k = 1..n/2-1. Does nothing for n <= 1;

@@ -54,7 +54,7 @@ extern int achizitieEnable;
 
 // Blocks kept queued on the input device by the continuous recording: 16 blocks, about 743 ms, absorb a
 // user-interface thread that is busy for a while (a loaded or slow machine stalls it for hundreds of
-// milliseconds) without a frame being lost; once it is back, each 10 ms tick takes one of those waiting.
+// milliseconds) without a frame being lost; once it is back, each 25 ms tick takes one of those waiting.
 constexpr int BLOCURI_IN_COADA = 16;
 // The block before the latest one, scaled as bufferAchizCanal1/2 are: what a drawing needs from before the
 // latest block's first sample (a trigger's pre-trigger samples, say) while blocAchizContiguu is 1.

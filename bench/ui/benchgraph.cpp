@@ -151,6 +151,7 @@ bool BenchGraph::configure(QString &problem)
 
 void BenchGraph::applyScales()
 {
+    axesTouched_ = true;
     if (isFrequencyGraph()) {
         double from = 0, to = 0;
         xView(from, to);
@@ -204,6 +205,7 @@ int divisionsPerLabel(double divisionLength, int labelLength, std::initializer_l
 
 void BenchGraph::fitLabels()
 {
+    axesTouched_ = true;
     const QFontMetrics metrics(axisWidget(QwtPlot::xBottom)->font());
     // Labels every 1, 2, 5 or 10 of the horizontal divisions, so the widest fits between two.
     const auto thinHorizontal = [&](DivisionScaleDraw *labels, double min, double max) {
@@ -251,8 +253,10 @@ BenchGraph::SideAxis *BenchGraph::sideAxis(QwtPlot::Axis axis)
 void BenchGraph::setAxisRange(QwtPlot::Axis axis, double min, double max, const QString &title)
 {
     const bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
-    if (axisTitle(axis).text() != title)
+    if (axisTitle(axis).text() != title) {
         setAxisTitle(axis, title);
+        axesTouched_ = true;
+    }
     if (SideAxis *side = sideAxis(axis)) {
         if (side->shown && side->min == min && side->max == max)
             return;
@@ -283,6 +287,7 @@ void BenchGraph::hideAxis(QwtPlot::Axis axis)
         return;
     side->shown = false;
     enableAxis(axis, false);
+    axesTouched_ = true;
     scheduleReplot();
 }
 
@@ -291,6 +296,7 @@ bool BenchGraph::setPlotAxes(int handle, QwtPlot::Axis xAxis, QwtPlot::Axis yAxi
     for (Plot &plot : plots_) {
         if (plot.handle == handle) {
             plot.curve->setAxes(xAxis, yAxis);
+            axesTouched_ = true;
             scheduleReplot();
             return true;
         }
@@ -348,6 +354,29 @@ void BenchGraph::resizeEvent(QResizeEvent *event)
 {
     QwtPlot::resizeEvent(event);
     fitLabels();
+}
+
+void BenchGraph::changeEvent(QEvent *event)
+{
+    // The labels' extents, which Qwt works out with the axes, follow the font and style.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        axesTouched_ = true;
+    QwtPlot::changeEvent(event);
+}
+
+void BenchGraph::replot()
+{
+    bool followsData = false;
+    for (int axis = 0; axis < QwtPlot::axisCnt; ++axis)
+        followsData = followsData || (axisEnabled(axis) && axisAutoScale(axis));
+    if (axesTouched_ || followsData) {
+        axesTouched_ = false;
+        QwtPlot::replot();
+        return;
+    }
+    // Only plots or markers changed: the canvas is drawn again on the axes as they stand (Qwt would
+    // measure every axis's labels again first).
+    QMetaObject::invokeMethod(canvas(), "replot", Qt::DirectConnection);
 }
 
 namespace {
@@ -454,8 +483,10 @@ void BenchGraph::setLogarithmic(bool logarithmic)
 void BenchGraph::restoreYAxis()
 {
     const QString title = property("yLabel").toString();
-    if (axisTitle(QwtPlot::yLeft).text() != title)
+    if (axisTitle(QwtPlot::yLeft).text() != title) {
         setAxisTitle(QwtPlot::yLeft, title);
+        axesTouched_ = true;
+    }
     if (yRange_ == fileYRange_ && yMin_ == fileYMin_ && yMax_ == fileYMax_)
         return;
     yRange_ = fileYRange_;

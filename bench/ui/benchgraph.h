@@ -92,12 +92,17 @@ public:
     // The measuring cursors of a graph whose panel file asks for them (measureCursors), else null.
     GraphCursors *measureCursors() const { return measureCursors_; }
 
+    // Redraws the graph; its axes are worked out again only when something touched them since the last
+    // replot (a range, title, scale, shown axis, font or size) or an axis follows its data.
+    void replot() override;
+
 signals:
     void cursorMoved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Plot {
@@ -150,5 +155,6 @@ private:
     double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
     bool replotPending_ = false;
+    bool axesTouched_ = true;  // an axis changed since the last replot
     GraphCursors *measureCursors_ = nullptr;  // a child of the graph
 };

@@ -14,6 +14,7 @@
 #include <qwt_scale_draw.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_engine.h>
+#include <qwt_scale_widget.h>
 
 namespace {
 
@@ -152,6 +153,34 @@ TEST_F(RuntimePanel, GraphHasTenHorizontalDivisionsAndItsFileRanges)
     EXPECT_EQ(x.ticks(QwtScaleDiv::MajorTick).size(), 11);  // 10 divisions
     EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), -1);
     EXPECT_EQ(graph->axisTitle(QwtPlot::xBottom).text(), "Sample");
+}
+
+TEST_F(RuntimePanel, AxesChangedAfterRedrawsOfPlotsAloneAreShownAtTheNextRedraw)
+{
+    // Redraws that bring only new plots leave the axes as they stand; the one after a change of range
+    // (titles unchanged) shows the new range on the axis and in the canvas.
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);
+    const std::vector<double> y = sine(64, 2);
+    const auto redrawPlots = [&] {
+        DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1);
+        PlotY(panel, RUNTIME_GRAPH, y.data(), 64, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(SetGraphAxis(panel, RUNTIME_GRAPH, VAL_RIGHT_YAXIS, -2, 2, "Channel 2"), 0);
+    for (int tick = 0; tick < 5; tick++)
+        redrawPlots();
+    ASSERT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::xBottom).upperBound(), 100);
+    ASSERT_DOUBLE_EQ(graph->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleDiv().upperBound(), 2);
+    ASSERT_EQ(SetGraphAxis(panel, RUNTIME_GRAPH, VAL_BOTTOM_XAXIS, 0, 500, "Sample"), 0);
+    ASSERT_EQ(SetGraphAxis(panel, RUNTIME_GRAPH, VAL_RIGHT_YAXIS, -4, 4, "Channel 2"), 0);
+    redrawPlots();
+    for (int tick = 0; tick < 3; tick++) {
+        EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::xBottom).upperBound(), 500) << tick;
+        EXPECT_DOUBLE_EQ(graph->canvasMap(QwtPlot::xBottom).s2(), 500) << tick;
+        EXPECT_DOUBLE_EQ(graph->axisWidget(QwtPlot::xBottom)->scaleDraw()->scaleDiv().upperBound(), 500) << tick;
+        EXPECT_DOUBLE_EQ(graph->axisWidget(QwtPlot::yRight)->scaleDraw()->scaleDiv().upperBound(), 4) << tick;
+        redrawPlots();
+    }
 }
 
 TEST_F(RuntimePanel, AxisLabelsThinOutWhenTheGraphIsTooNarrowForThemAll)
