@@ -57,14 +57,14 @@ QPixmap BenchGroupBox::drawPart(const QStyleOptionGroupBox &option, const QRect 
 
 void BenchGroupBox::paintEvent(QPaintEvent *event)
 {
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
     const QRect rect = event->rect();
     const bool part = 4LL * rect.width() * rect.height() <= static_cast<long long>(width()) * height();
     if (!part || isCheckable()) {  // a checkable box's check box follows the mouse
         QGroupBox::paintEvent(event);
         return;
     }
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
     const Look look = lookOf(option);
     if (!(look == look_)) {
         look_ = look;
