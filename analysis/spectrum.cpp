@@ -1,6 +1,7 @@
 // Hann window, split-radix real FFT (Sorensen, Jones, Heideman and Burrus, 1987) and power spectrum.
 #include "spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -42,8 +43,59 @@ void LengthTwoButterflies(double *x, long n)
     } while (is < n);
 }
 
+// A twiddled butterfly's factors: the cosines and sines of its angle a and of 3a.
+struct Twiddle {
+    double cc1, ss1, cc3, ss3;
+};
+
+// The angles of a stage's twiddle factors, a = j e and a3 = 3 j e for j = 1, 2 ..., reached by repeated
+// addition as the transform has always reached them, so a factor taken from the table is the one it
+// would have evaluated.
+struct TwiddleAngles {
+    double e, a, a3;
+    explicit TwiddleAngles(double step) : e(step), a(step), a3(3.0 * step) {}
+    Twiddle Next()
+    {
+        const Twiddle w{std::cos(a), std::sin(a), std::cos(a3), std::sin(a3)};
+        a3 = a3 + 3.0 * e;
+        a = a + e;
+        return w;
+    }
+};
+
+// The twiddle factors of every stage up to the longest transformed yet (at most LongestTabled), for each
+// thread: a stage's factors depend on its length alone, and its j-th is at index len/8 + j, so the stages
+// fill disjoint ranges. The sines and cosines were most of the transform's cost at the instruments' length.
+constexpr long LongestTabled = 16384;
+thread_local std::vector<Twiddle> twiddles;
+thread_local long tabledLength = 0;
+
+// The table for stages up to min(n, LongestTabled); stages beyond it evaluate their factors as they go
+// (as all do when the table cannot be made).
+void TableTwiddles(long n)
+{
+    const long longest = std::min(n, LongestTabled);
+    if (longest <= tabledLength)
+        return;
+    try {
+        twiddles.resize(static_cast<size_t>(longest / 4));
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    double e = HalfPi;
+    for (long len = 4; len <= longest; len *= 2) {
+        if (len > tabledLength) {
+            TwiddleAngles angles(e);
+            for (long j = 1; j < len / 8; j++)
+                twiddles[static_cast<size_t>(len / 8 + j)] = angles.Next();
+        }
+        e = e * 0.5;
+    }
+    tabledLength = longest;
+}
+
 // One L-shaped stage of length len: the butterflies without twiddle factors (and those by pi/4),
-// then the twiddled ones for j = 1 .. len/8 - 1, evaluating their sines and cosines on the way.
+// then the twiddled ones for j = 1 .. len/8 - 1, their factors from the table when it holds the stage.
 void LShapedStage(double *x, long n, long len, double e)
 {
     const long q = len / 4;
@@ -78,13 +130,10 @@ void LShapedStage(double *x, long n, long len, double e)
         id = 4 * id;
     } while (is < n);
 
-    double a = e;
-    double a3 = 3.0 * e;
+    const Twiddle *table = len <= tabledLength ? twiddles.data() + h : nullptr;
+    TwiddleAngles angles(e);
     for (long j = 1; j < h; j++) {
-        const double cc1 = std::cos(a);
-        const double ss1 = std::sin(a);
-        const double cc3 = std::cos(a3);
-        const double ss3 = std::sin(a3);
+        const Twiddle w = table ? table[j] : angles.Next();
         is = 0;
         id = 2 * len;
         do {
@@ -97,10 +146,10 @@ void LShapedStage(double *x, long n, long len, double e)
                 const long i6 = i5 + q;
                 const long i7 = i6 + q;
                 const long i8 = i7 + q;
-                const double t1 = x[i3] * cc1 + x[i7] * ss1;
-                const double t2 = x[i7] * cc1 - x[i3] * ss1;
-                double t3 = x[i4] * cc3 + x[i8] * ss3;
-                double t4 = x[i8] * cc3 - x[i4] * ss3;
+                const double t1 = x[i3] * w.cc1 + x[i7] * w.ss1;
+                const double t2 = x[i7] * w.cc1 - x[i3] * w.ss1;
+                double t3 = x[i4] * w.cc3 + x[i8] * w.ss3;
+                double t4 = x[i8] * w.cc3 - x[i4] * w.ss3;
                 const double t5 = t1 + t3;
                 const double t6 = t2 + t4;
                 t3 = t1 - t3;
@@ -117,8 +166,6 @@ void LShapedStage(double *x, long n, long len, double e)
             is = 2 * id - len;
             id = 4 * id;
         } while (is < n);
-        a3 = a3 + 3.0 * e;
-        a = a + e;
     }
 }
 
@@ -172,6 +219,7 @@ int SpReFFT(double *x, int n, int m)
     if (m < 1 || m > 30 || n != (1 << m))
         return NotPowerOfTwoErr;
 
+    TableTwiddles(n);
     BitReverse(x, n);
     LengthTwoButterflies(x, n);
     double e = HalfPi;

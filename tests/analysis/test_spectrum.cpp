@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spectrum.h"
@@ -75,6 +76,55 @@ TEST(SpReFFT, MatchesADirectTransformForEveryPowerOfTwo)
         EXPECT_LT(std::fabs(static_cast<double>(d.im[0])), tolerance);
         EXPECT_LT(std::fabs(static_cast<double>(d.im[n / 2])), tolerance);
     }
+}
+
+// Lengths past the transform's table of twiddle factors (16384) take the longest stages' factors as they go:
+// a few bins of each, spread over the spectrum, against the direct sum for those bins alone.
+TEST(SpReFFT, MatchesDirectBinsPastTheTwiddleTable)
+{
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int m : {14, 15, 16}) {
+        const int n = 1 << m;
+        SCOPED_TRACE("n=" + std::to_string(n));
+        std::vector<double> x = RandomBlock(n, 300u + m);
+        const std::vector<double> block = x;
+        ASSERT_EQ(SpReFFT(x.data(), n, m), 0);
+        const double tolerance = 1e-9 * n;
+        for (int k : {1, 7, n / 16 + 3, n / 4 - 1, n / 4 + 5, n / 2 - 9, n / 2 - 1}) {
+            long double re = 0, im = 0;
+            for (int t = 0; t < n; t++) {
+                const long double angle = 2 * pi * ((static_cast<long long>(t) * k) % n) / n;
+                re += block[t] * std::cos(angle);
+                im -= block[t] * std::sin(angle);
+            }
+            EXPECT_NEAR(x[k], static_cast<double>(re), tolerance) << "Re k=" << k;
+            EXPECT_NEAR(x[n - k], static_cast<double>(im), tolerance) << "Im k=" << k;
+        }
+    }
+}
+
+// The table is kept per thread and grows with the longest length seen: a block transforms to the very same
+// bits in a thread that starts with it and in one that first transformed longer and shorter blocks.
+TEST(SpReFFT, GivesTheSameBitsWhateverWasTransformedBefore)
+{
+    constexpr int m = 11;
+    const std::vector<double> block = RandomBlock(1 << m, 400u);
+    const auto transform = [&block](std::vector<int> before) {
+        std::vector<double> x = block;
+        std::thread worker([&] {
+            for (int other : before) {
+                std::vector<double> y = RandomBlock(1 << other, 500u + other);
+                SpReFFT(y.data(), 1 << other, other);
+            }
+            SpReFFT(x.data(), 1 << m, m);
+        });
+        worker.join();
+        return x;
+    };
+    const std::vector<double> first = transform({});
+    EXPECT_EQ(first, transform({4, 9}));
+    EXPECT_EQ(first, transform({17, 3}));
+    EXPECT_EQ(first, transform({13}));
 }
 
 TEST(Spectrum, MatchesADirectTransformForEveryPowerOfTwo)
