@@ -41,25 +41,43 @@ double FittedCrossing(const double *x, int n, int i, double sign, double target,
     return std::fmin(std::fmax(position, static_cast<double>(left)), static_cast<double>(right));
 }
 
-// Calls found(position) for each crossing in order, until it returns false. A falling slope is a rising
-// one of the negated signal.
-template <typename Found>
-void ScanCrossings(const double *x, int n, double level, int slope, double hysteresis, Found found)
-{
-    const double sign = slope == SLOPE_FALLING ? -1.0 : 1.0;
-    const double target = sign * level;
+// Follows one slope's crossings sample pair by sample pair. A falling slope is a rising one of the negated
+// signal.
+struct CrossingScanner {
+    double sign;
+    double target;
+    double hysteresis;
     bool armed = false;
-    for (int i = 0; i < n - 1; i++) {
+
+    CrossingScanner(double level, int slope, double hysteresisBand)
+        : sign(slope == SLOPE_FALLING ? -1.0 : 1.0), target(sign * level), hysteresis(hysteresisBand)
+    {
+    }
+
+    // True when the pair (i, i+1) crosses, with its fitted position.
+    bool Crosses(const double *x, int n, int i, double *position)
+    {
         const double a = sign * x[i];
         const double b = sign * x[i + 1];
         if (a <= target - hysteresis)
             armed = true;
-        if (armed && a < target && b >= target) {
-            armed = false;
-            if (!found(FittedCrossing(x, n, i, sign, target, 3.0 * hysteresis)))
-                return;
-        }
+        if (!(armed && a < target && b >= target))
+            return false;
+        armed = false;
+        *position = FittedCrossing(x, n, i, sign, target, 3.0 * hysteresis);
+        return true;
     }
+};
+
+// Calls found(position) for each crossing in order, until it returns false.
+template <typename Found>
+void ScanCrossings(const double *x, int n, double level, int slope, double hysteresis, Found found)
+{
+    CrossingScanner scanner(level, slope, hysteresis);
+    double position = 0.0;
+    for (int i = 0; i < n - 1; i++)
+        if (scanner.Crosses(x, n, i, &position) && !found(position))
+            return;
 }
 
 // Least-squares slope of positions against their rank: sums for one run of crossings.
@@ -79,17 +97,40 @@ void AddToSpacingFit(const std::vector<double> &positions, double &covariance, d
     }
 }
 
-std::vector<double> AllCrossings(const double *x, int n, double level, int slope, double hysteresis)
+// The rising and the falling crossings of `level` in one pass, and how many samples lie within `band` of
+// the extremes.
+void AllCrossings(const double *x, int n, double level, double hysteresis, double lowest, double highest,
+                  double band, std::vector<double> &rising, std::vector<double> &falling, int &nearExtremes)
 {
-    std::vector<double> positions;
-    ScanCrossings(x, n, level, slope, hysteresis, [&](double p) {
-        positions.push_back(p);
-        return true;
-    });
-    return positions;
+    CrossingScanner up(level, SLOPE_RISING, hysteresis);
+    CrossingScanner down(level, SLOPE_FALLING, hysteresis);
+    double position = 0.0;
+    nearExtremes = 0;
+    for (int i = 0; i < n - 1; i++) {
+        if (up.Crosses(x, n, i, &position))
+            rising.push_back(position);
+        if (down.Crosses(x, n, i, &position))
+            falling.push_back(position);
+        nearExtremes += x[i] <= lowest + band || x[i] >= highest - band;
+    }
+    nearExtremes += x[n - 1] <= lowest + band || x[n - 1] >= highest - band;
 }
 
 }  // namespace
+
+void BlockExtremes(const double *x, int n, double *lowest, double *highest)
+{
+    // As fmin and fmax: a NaN is passed over, and one that came first gives way to the next number.
+    double low = x[0];
+    double high = x[0];
+    for (int i = 1; i < n; i++) {
+        const double v = x[i];
+        low = v < low || low != low ? v : low;
+        high = v > high || high != high ? v : high;
+    }
+    *lowest = low;
+    *highest = high;
+}
 
 int FindTrigger(const double *x, int n, double level, int slope, double hysteresis, double from, double to,
                 double *position)
@@ -129,12 +170,9 @@ int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasureme
 {
     if (n < 2)
         return CountBelowTwoErr;
-    double lowest = x[0];
-    double highest = x[0];
-    for (int i = 1; i < n; i++) {
-        lowest = std::fmin(lowest, x[i]);
-        highest = std::fmax(highest, x[i]);
-    }
+    double lowest = 0.0;
+    double highest = 0.0;
+    BlockExtremes(x, n, &lowest, &highest);
     const double middle = (highest + lowest) / 2.0;
     const double hysteresis = (highest - lowest) / 20.0;
     WaveformMeasurements m{};
@@ -142,10 +180,9 @@ int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasureme
 
     std::vector<double> rising;
     std::vector<double> falling;
-    if (highest > lowest) {
-        rising = AllCrossings(x, n, middle, SLOPE_RISING, hysteresis);
-        falling = AllCrossings(x, n, middle, SLOPE_FALLING, hysteresis);
-    }
+    int nearExtremes = 0;  // counted only where it matters: a block with some swing
+    if (highest > lowest)
+        AllCrossings(x, n, middle, hysteresis, lowest, highest, m.peakToPeak / 10.0, rising, falling, nearExtremes);
     double covariance = 0.0;
     double rankVariance = 0.0;
     AddToSpacingFit(rising, covariance, rankVariance);
@@ -175,10 +212,6 @@ int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasureme
     m.rmsTotal = std::sqrt(sumSquares / count);
     m.rmsAC = std::sqrt(std::fmax(0.0, sumSquares / count - m.mean * m.mean));
 
-    int nearExtremes = 0;
-    for (int i = 0; i < n; i++)
-        if (x[i] <= lowest + m.peakToPeak / 10.0 || x[i] >= highest - m.peakToPeak / 10.0)
-            nearExtremes++;
     const bool twoLevel = m.peakToPeak > 0.0 && nearExtremes >= 0.8 * n;
     if (twoLevel && rising.size() >= 2) {
         double high = 0.0;

@@ -11,6 +11,9 @@ constexpr int SLOPE_FALLING = 1;
 // Returned by FindTrigger when no crossing lies in the range searched (not an error).
 constexpr int NoCrossingFound = 1;
 
+// The lowest and the highest of n >= 1 samples; NaNs are passed over as fmin and fmax pass them.
+void BlockExtremes(const double *x, int n, double *lowest, double *highest);
+
 // The first crossing of `level` in direction `slope` at a position within [from, to]. A crossing counts
 // only after the signal has been at least `hysteresis` on the far side of the level (below it for a
 // rising slope), looking back from index 0, so noise around the level does not trigger twice. The

@@ -150,12 +150,9 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
 {
     const int n = static_cast<int>(sursa.x.size());
     const double *x = sursa.x.data();
-    double minim = x[sursa.inceputBloc];
-    double maxim = minim;
-    for (int i = sursa.inceputBloc; i < n; i++) {
-        minim = std::fmin(minim, x[i]);
-        maxim = std::fmax(maxim, x[i]);
-    }
+    double minim = 0.0;
+    double maxim = 0.0;
+    BlockExtremes(x + sursa.inceputBloc, n - sursa.inceputBloc, &minim, &maxim);
     // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering; the
     // crossing is fitted over the samples within three times that of the level, which holds the trigger
     // point of a steady 8-bit sine within 0.1 sample from trace to trace.

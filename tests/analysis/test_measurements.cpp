@@ -231,4 +231,88 @@ TEST(Measurements, FrequencyOfAn8BitSineWithinItsBounds)
     }
 }
 
+// The measurements find both slopes' crossings in one pass over the block; the period and the duty cycle
+// must be those the crossings of each slope, found alone by LevelCrossings, give.
+TEST(Measurements, PeriodAndDutyAreThoseOfEachSlopesOwnCrossings)
+{
+    const std::vector<std::vector<double>> blocks = {
+        QuantisedSine(997.0, 0.6, 0.4), QuantisedSine(3210.5, 0.2, 2.0),
+        Signal(Shape::Square, 2048, 20.5, 0.8, 0.0, 0.3, 0.0),
+        Signal(Shape::Square, 2048, 57.3, 0.5, 0.1, 0.75, 0.0)};
+    for (size_t b = 0; b < blocks.size(); b++) {
+        SCOPED_TRACE("block " + std::to_string(b));
+        const std::vector<double> &x = blocks[b];
+        double lowest = x[0];
+        double highest = x[0];
+        for (double v : x) {
+            lowest = std::fmin(lowest, v);
+            highest = std::fmax(highest, v);
+        }
+        const double middle = (highest + lowest) / 2.0;
+        const double hysteresis = (highest - lowest) / 20.0;
+        std::vector<double> crossings[2];
+        for (int slope : {SLOPE_RISING, SLOPE_FALLING}) {
+            crossings[slope].assign(2048, 0.0);
+            int count = 0;
+            ASSERT_EQ(LevelCrossings(x.data(), 2048, middle, slope, hysteresis, crossings[slope].data(), 2048, &count), 0);
+            crossings[slope].resize(static_cast<size_t>(count));
+        }
+        // The least-squares spacing of both runs together.
+        double covariance = 0.0;
+        double rankVariance = 0.0;
+        for (const std::vector<double> &run : crossings) {
+            double meanPosition = 0.0;
+            for (double p : run)
+                meanPosition += p / run.size();
+            const double meanRank = (run.size() - 1.0) / 2.0;
+            for (size_t j = 0; j < run.size(); j++) {
+                covariance += (j - meanRank) * (run[j] - meanPosition);
+                rankVariance += (j - meanRank) * (j - meanRank);
+            }
+        }
+        WaveformMeasurements m{};
+        ASSERT_EQ(MeasureWaveform(x.data(), 2048, rate, &m), 0);
+        ASSERT_EQ(m.hasPeriod, 1);
+        EXPECT_NEAR(m.period * rate, covariance / rankVariance, 1e-9);
+        const std::vector<double> &rising = crossings[SLOPE_RISING];
+        const std::vector<double> &falling = crossings[SLOPE_FALLING];
+        EXPECT_EQ(m.hasDuty, b >= 2 ? 1 : 0);
+        if (m.hasDuty) {
+            double high = 0.0;
+            for (size_t j = 0; j + 1 < rising.size(); j++)
+                for (double f : falling)
+                    if (f > rising[j] && f < rising[j + 1]) {
+                        high += f - rising[j];
+                        break;
+                    }
+            EXPECT_NEAR(m.duty, 100.0 * high / (rising.back() - rising.front()), 1e-9);
+        }
+    }
+}
+
+TEST(BlockExtremes, AgreeWithFminAndFmaxNaNsIncluded)
+{
+    const double nan = std::nan("");
+    const std::vector<std::vector<double>> cases = {
+        {0.5}, {3, -1, 2}, {-0.25, -0.5, -0.125}, {nan, 2, -7, 1}, {4, nan, -3}, {1, 2, nan}, {nan}, {nan, nan, 6}};
+    for (const std::vector<double> &x : cases) {
+        double lowest = x[0];
+        double highest = x[0];
+        for (double v : x) {
+            lowest = std::fmin(lowest, v);
+            highest = std::fmax(highest, v);
+        }
+        double low = -99.0;
+        double high = 99.0;
+        BlockExtremes(x.data(), static_cast<int>(x.size()), &low, &high);
+        if (std::isnan(lowest)) {
+            EXPECT_TRUE(std::isnan(low));
+            EXPECT_TRUE(std::isnan(high));
+        } else {
+            EXPECT_EQ(low, lowest);
+            EXPECT_EQ(high, highest);
+        }
+    }
+}
+
 }  // namespace
