@@ -129,18 +129,25 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
 // A channel's samples as the trigger and the drawing see them: the previous block when the latest follows it
 // without a gap, then the latest block, which starts at `inceputBloc`.
 struct EsantioaneCanal {
-    std::vector<double> x;
+    const double *x;
+    int numar;
     int inceputBloc;
 };
 
-EsantioaneCanal Esantioane(const double *anterior, const double *ultimul)
+// Where each channel's two contiguous blocks are put side by side, and the points of a trace: kept from tick
+// to tick, so a tick allocates nothing.
+double alaturateCanal1[2 * LUNGIME_BLOC];
+double alaturateCanal2[2 * LUNGIME_BLOC];
+std::vector<double> timpTrasat;
+std::vector<double> valoriTrasate;
+
+EsantioaneCanal Esantioane(const double *anterior, const double *ultimul, double *alaturate)
 {
-    EsantioaneCanal esantioane;
-    if (blocAchizContiguu)
-        esantioane.x.assign(anterior, anterior + LUNGIME_BLOC);
-    esantioane.inceputBloc = static_cast<int>(esantioane.x.size());
-    esantioane.x.insert(esantioane.x.end(), ultimul, ultimul + LUNGIME_BLOC);
-    return esantioane;
+    if (!blocAchizContiguu)
+        return {ultimul, LUNGIME_BLOC, 0};
+    std::copy(anterior, anterior + LUNGIME_BLOC, alaturate);
+    std::copy(ultimul, ultimul + LUNGIME_BLOC, alaturate + LUNGIME_BLOC);
+    return {alaturate, 2 * LUNGIME_BLOC, LUNGIME_BLOC};
 }
 
 // The trigger point in the source's samples, and the fraction of the screen before it: 10 % when that
@@ -148,8 +155,8 @@ EsantioaneCanal Esantioane(const double *anterior, const double *ultimul)
 int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, double esantioane, int preDeclansare,
                     double *punct, double *fractiune)
 {
-    const int n = static_cast<int>(sursa.x.size());
-    const double *x = sursa.x.data();
+    const int n = sursa.numar;
+    const double *x = sursa.x;
     double minim = 0.0;
     double maxim = 0.0;
     BlockExtremes(x + sursa.inceputBloc, n - sursa.inceputBloc, &minim, &maxim);
@@ -215,8 +222,6 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
     }
     const char *unitate = nullptr;
     const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
-    std::vector<double> timp;
-    std::vector<double> valori;
     const double esantioane = EsantioaneEcran(setari);
     double inceput = canal.inceputBloc;
     int primul = canal.inceputBloc;
@@ -226,18 +231,20 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
         primul = std::max(0, static_cast<int>(std::ceil(inceput)));
         capat = static_cast<int>(std::floor(inceput + esantioane));
     }
-    for (int i = primul; i <= capat && i < static_cast<int>(canal.x.size()); i++) {
-        timp.push_back((i - inceput) * pas);
-        valori.push_back(canal.x[static_cast<size_t>(i)]);
+    timpTrasat.clear();
+    valoriTrasate.clear();
+    for (int i = primul; i <= capat && i < canal.numar; i++) {
+        timpTrasat.push_back((i - inceput) * pas);
+        valoriTrasate.push_back(canal.x[i]);
     }
-    const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timp.data(), valori.data(), static_cast<int>(timp.size()),
-                            VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
+    const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timpTrasat.data(), valoriTrasate.data(),
+                            static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
     if (plot > 0)
         SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
     std::string frecventaMasurata;
     const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
     SetCtrlVal(osciloscop, controlMasuratori,
-               TextMasuratori(canal.x.data() + canal.inceputBloc, numarCanal, frecventaMasurata).c_str());
+               TextMasuratori(canal.x + canal.inceputBloc, numarCanal, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
 }
 
@@ -335,8 +342,8 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
     const bool sursaCanal2 = sursa == 1;
     // Both channels hold the same blocks, so a trigger point is the same sample of each.
-    const EsantioaneCanal esantioane1 = Esantioane(bufferAchizAnteriorCanal1, bufferAchizCanal1);
-    const EsantioaneCanal esantioane2 = Esantioane(bufferAchizAnteriorCanal2, bufferAchizCanal2);
+    const EsantioaneCanal esantioane1 = Esantioane(bufferAchizAnteriorCanal1, bufferAchizCanal1, alaturateCanal1);
+    const EsantioaneCanal esantioane2 = Esantioane(bufferAchizAnteriorCanal2, bufferAchizCanal2, alaturateCanal2);
     const Declansare declansare = Declanseaza(sursaCanal2 ? canal2 : canal1, sursaCanal2 ? esantioane2 : esantioane1);
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
