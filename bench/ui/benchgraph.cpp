@@ -70,7 +70,12 @@ BenchGraph::BenchGraph(QWidget *parent)
     canvas()->installEventFilter(this);
 }
 
-BenchGraph::~BenchGraph() = default;  // the plot deletes its attached curves, grid and cursor
+BenchGraph::~BenchGraph()
+{
+    // The plot deletes its attached curves, grid and cursor; the spare curves are detached.
+    for (QwtPlotCurve *curve : spareCurves_)
+        delete curve;
+}
 
 bool BenchGraph::configure(QString &problem)
 {
@@ -376,7 +381,10 @@ void BenchGraph::replot()
     }
     // Only plots or markers changed: the canvas is drawn again on the axes as they stand (Qwt would
     // measure every axis's labels again first).
-    QMetaObject::invokeMethod(canvas(), "replot", Qt::DirectConnection);
+    if (auto *plotCanvas = qobject_cast<QwtPlotCanvas *>(canvas()))
+        plotCanvas->replot();
+    else
+        QwtPlot::replot();
 }
 
 namespace {
@@ -392,24 +400,34 @@ double drawnValue(double y, bool logarithmic, double floor)
 
 void BenchGraph::drawSamples(Plot &plot)
 {
-    QVector<double> xs(static_cast<int>(plot.x.size()));
-    QVector<double> ys(static_cast<int>(plot.y.size()));
-    for (int i = 0; i < xs.size(); ++i) {
-        xs[i] = plot.x[static_cast<size_t>(i)];
-        ys[i] = drawnValue(plot.y[static_cast<size_t>(i)], logarithmic_, logFloor_);
+    const int count = static_cast<int>(plot.x.size());
+    if (!logarithmic_) {
+        plot.shownY.clear();
+        plot.curve->setRawSamples(plot.x.data(), plot.y.data(), count);
+        return;
     }
-    plot.curve->setSamples(xs, ys);
+    plot.shownY.resize(plot.y.size());
+    std::transform(plot.y.begin(), plot.y.end(), plot.shownY.begin(),
+                   [this](double y) { return drawnValue(y, true, logFloor_); });
+    plot.curve->setRawSamples(plot.x.data(), plot.shownY.data(), count);
 }
 
 int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed)
 {
-    auto *curve = new ColumnCurve;
+    QwtPlotCurve *curve = nullptr;
+    if (spareCurves_.empty()) {
+        curve = new ColumnCurve;
+        curve->setStyle(QwtPlotCurve::Lines);
+        curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+        curve->setItemAttribute(QwtPlotItem::Legend, false);  // graphs have no legend: none is drawn for each plot
+    } else {
+        curve = spareCurves_.back();
+        spareCurves_.pop_back();
+        curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
+    }
     curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
-    curve->setStyle(QwtPlotCurve::Lines);
-    curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
-    curve->setItemAttribute(QwtPlotItem::Legend, false);  // graphs have no legend: none is drawn for each plot
     curve->attach(this);
-    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y), indexed});
+    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y), indexed, {}});
     drawSamples(plots_.back());
     followPlots();
     if (cursor_ && plots_.size() - 1 == cursorPlot_)
@@ -424,7 +442,7 @@ bool BenchGraph::deletePlot(int handle)
 {
     for (auto plot = plots_.begin(); plot != plots_.end(); ++plot) {
         if (plot->handle == handle) {
-            delete plot->curve;  // detaches itself
+            retireCurve(plot->curve);
             plots_.erase(plot);
             scheduleReplot();
             return true;
@@ -436,9 +454,15 @@ bool BenchGraph::deletePlot(int handle)
 void BenchGraph::deleteAllPlots()
 {
     for (Plot &plot : plots_)
-        delete plot.curve;
+        retireCurve(plot.curve);
     plots_.clear();
     scheduleReplot();
+}
+
+void BenchGraph::retireCurve(QwtPlotCurve *curve)
+{
+    curve->detach();  // it is given points again before it is attached again
+    spareCurves_.push_back(curve);
 }
 
 void BenchGraph::followPlots()

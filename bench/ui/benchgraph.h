@@ -107,9 +107,10 @@ protected:
 private:
     struct Plot {
         int handle;
-        QwtPlotCurve *curve;
+        QwtPlotCurve *curve;  // draws straight from x and y (or shownY): moving a Plot keeps their storage
         std::vector<double> x, y;  // as given
         bool indexed;
+        std::vector<double> shownY;  // y clamped to the floor, on a logarithmic axis only
     };
     struct SideAxis {  // the top or the right axis
         bool shown = false;
@@ -118,6 +119,7 @@ private:
     };
 
     void drawSamples(Plot &plot);
+    void retireCurve(QwtPlotCurve *curve);
     void applyScales();
     void fitLabels();
     SideAxis *sideAxis(QwtPlot::Axis axis);
@@ -130,6 +132,9 @@ private:
     void scheduleReplot();
 
     std::vector<Plot> plots_;
+    // Curves of deleted plots, detached, for the next plots: the instruments replace their plots at every
+    // tick, and making and destroying a curve cost more than drawing it.
+    std::vector<QwtPlotCurve *> spareCurves_;
     int nextHandle_ = 1;
     bool logarithmic_ = false;
     double logFloor_ = 1e-9;

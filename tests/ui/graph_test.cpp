@@ -85,6 +85,58 @@ TEST_F(RuntimePanel, DeleteGraphPlotRemovesOneOrAll)
     EXPECT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1), 0);  // nothing left to remove is fine
 }
 
+// A graph keeps the curves of deleted plots for the next plots and draws every curve straight from its plot's
+// points: each plot must show its own points, colour and axes, however many came and went before it.
+TEST_F(RuntimePanel, PlotsKeepTheirOwnPointsColoursAndAxesAsOthersComeAndGo)
+{
+    const auto values = [](int plot) {
+        return std::vector<double>{plot + 0.25, plot - 0.5, 2.0 * plot};
+    };
+    std::vector<int> handles;
+    for (int plot = 0; plot < 20; plot++) {  // enough for the table of plots to move in memory
+        const std::vector<double> y = values(plot);
+        handles.push_back(PlotY(panel, RUNTIME_GRAPH, y.data(), 3, VAL_DOUBLE, 0, 0, 0, 1, plot % 2 ? VAL_RED : VAL_GREEN));
+        ASSERT_GT(handles.back(), 0);
+    }
+    ASSERT_EQ(SetPlotAxes(panel, RUNTIME_GRAPH, handles[3], VAL_TOP_XAXIS, VAL_RIGHT_YAXIS), 0);
+    for (int plot : {0, 3, 7, 8, 19})
+        ASSERT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, handles[static_cast<size_t>(plot)], 1), 0);
+    const double xs[] = {5, 6};
+    const double ys[] = {-0.125, 0.875};
+    std::vector<int> added;
+    for (int plot = 0; plot < 6; plot++)
+        added.push_back(PlotXY(panel, RUNTIME_GRAPH, xs, ys, 2, VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW));
+    QApplication::processEvents();
+
+    const auto plots = uitest::graphPlots(panel, RUNTIME_GRAPH);
+    ASSERT_EQ(plots.size(), 21u);
+    size_t at = 0;
+    for (int plot = 0; plot < 20; plot++) {
+        if (plot == 0 || plot == 3 || plot == 7 || plot == 8 || plot == 19)
+            continue;
+        SCOPED_TRACE("plot " + std::to_string(plot));
+        EXPECT_EQ(plots[at].handle, handles[static_cast<size_t>(plot)]);
+        EXPECT_EQ(plots[at].x, (std::vector<double>{0, 1, 2}));
+        EXPECT_EQ(plots[at].y, values(plot));
+        EXPECT_EQ(plots[at].colour, plot % 2 ? VAL_RED : VAL_GREEN);
+        at++;
+    }
+    for (int handle : added) {
+        EXPECT_EQ(plots[at].handle, handle);
+        EXPECT_EQ(plots[at].x, (std::vector<double>{5, 6}));
+        EXPECT_EQ(plots[at].y, (std::vector<double>{-0.125, 0.875}));
+        EXPECT_EQ(plots[at].colour, VAL_YELLOW);
+        EXPECT_EQ(plots[at].xAxis, QwtPlot::xBottom);  // not the top and right axes of a deleted plot
+        EXPECT_EQ(plots[at].yAxis, QwtPlot::yLeft);
+        at++;
+    }
+    ASSERT_EQ(DeleteGraphPlot(panel, RUNTIME_GRAPH, -1, 1), 0);
+    const double last[] = {0.5};
+    PlotY(panel, RUNTIME_GRAPH, last, 1, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    ASSERT_EQ(uitest::graphPlots(panel, RUNTIME_GRAPH).size(), 1u);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_GRAPH)[0].y, (std::vector<double>{0.5}));
+}
+
 TEST_F(RuntimePanel, PlottingRefusesBadArgumentsAndOtherControls)
 {
     const double y[] = {1};
