@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <optional>
 
 class BenchNumeric : public QDoubleSpinBox {
     Q_OBJECT
@@ -35,6 +36,13 @@ public:
     QSize minimumSizeHint() const override;
     // A readout takes no steps, whoever asks (keys, wheel, screen readers).
     void stepBy(int steps) override;
+
+    // What SetCtrlVal last did here (see control_values.cpp), looked at on every display tick: the value it
+    // was given, what that left in the spin box, and a value kept beside a text left as it was.
+    struct LastShown {
+        std::optional<double> given, held, keptBeside;
+    };
+    LastShown lastShown;
 
 signals:
     void committed();

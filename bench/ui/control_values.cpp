@@ -20,34 +20,30 @@ namespace {
 // given, and still holding what that gave, is left alone, since a spin box repaints itself (and the group
 // beneath it) on every setValue; so is a readout given a value it would show with the very text it shows
 // (most readouts' values change only below the digits they show), which keeps that value beside it.
-const char *const kLastShown = "benchLastShown";
-const char *const kLastHeld = "benchLastHeld";
-const char *const kKeptBeside = "benchKeptBeside";
-
 bool sameNumber(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
 
 // True while the numeric holds what the last value shown left in it: nothing else has set it since.
-bool stillHolds(const QDoubleSpinBox *numeric)
+bool stillHolds(const BenchNumeric *numeric)
 {
-    const QVariant held = numeric->property(kLastHeld);
-    return held.isValid() && sameNumber(held.toDouble(), numeric->value());
+    const std::optional<double> &held = numeric->lastShown.held;
+    return held && sameNumber(*held, numeric->value());
 }
 
 // The numeric's value: for a readout whose text was left as it was, the value it was last given, as the
 // spin box would have held it (rounded to its decimals, within its range).
-double numericValue(const QDoubleSpinBox *numeric)
+double numericValue(const BenchNumeric *numeric)
 {
-    const QVariant kept = numeric->property(kKeptBeside);
-    if (!kept.isValid() || !stillHolds(numeric))
+    const std::optional<double> &kept = numeric->lastShown.keptBeside;
+    if (!kept || !stillHolds(numeric))
         return numeric->value();
-    const double rounded = QString::number(kept.toDouble(), 'f', numeric->decimals()).toDouble();
+    const double rounded = QString::number(*kept, 'f', numeric->decimals()).toDouble();
     return std::clamp(rounded, numeric->minimum(), numeric->maximum());
 }
 
 // The control's value as a double, or false when it holds none.
 bool readValue(QWidget *widget, double &value)
 {
-    if (auto *numeric = qobject_cast<QDoubleSpinBox *>(widget))
+    if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
         value = numericValue(numeric);
     else if (auto *toggle = qobject_cast<QAbstractButton *>(widget); toggle && toggle->isCheckable())
         value = toggle->isChecked() ? 1 : 0;
@@ -58,20 +54,21 @@ bool readValue(QWidget *widget, double &value)
     return true;
 }
 
-void showNumber(QDoubleSpinBox *numeric, double value)
+void showNumber(BenchNumeric *numeric, double value)
 {
-    const QVariant shown = numeric->property(kLastShown);
-    if (shown.isValid() && sameNumber(shown.toDouble(), value) && stillHolds(numeric))
+    BenchNumeric::LastShown &last = numeric->lastShown;
+    const bool holds = stillHolds(numeric);
+    if (last.given && sameNumber(*last.given, value) && holds)
         return;
-    numeric->setProperty(kLastShown, value);
-    if (stillHolds(numeric) && numeric->isReadOnly() && numeric->specialValueText().isEmpty() &&
+    last.given = value;
+    if (holds && numeric->isReadOnly() && numeric->specialValueText().isEmpty() &&
         numeric->textFromValue(value) == numeric->textFromValue(numeric->value())) {
-        numeric->setProperty(kKeptBeside, value);
+        last.keptBeside = value;
         return;
     }
-    numeric->setProperty(kKeptBeside, QVariant());
+    last.keptBeside.reset();
     numeric->setValue(value);
-    numeric->setProperty(kLastHeld, numeric->value());
+    last.held = numeric->value();
 }
 
 void showText(QLabel *label, const QString &text)
@@ -117,7 +114,7 @@ int SetCtrlVal(int panel, int control, double value)
     if (const int status = lookup(panel, control, widget))
         return status;
     const QSignalBlocker blocker(widget);
-    if (auto *numeric = qobject_cast<QDoubleSpinBox *>(widget))
+    if (auto *numeric = qobject_cast<BenchNumeric *>(widget))
         showNumber(numeric, value);
     else if (auto *toggle = qobject_cast<QAbstractButton *>(widget); toggle && toggle->isCheckable())
         toggle->setChecked(value != 0);
