@@ -6,24 +6,34 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
+BenchLabel::BenchLabel(QWidget *parent) : QLabel(parent) {}
 
-// The room a plain text needs at most in a font: each line as wide as the advances of its characters added
-// up (laid out, kerning only brings them closer), as many lines as it has. Read from the font's table
-// character by character, it costs a small part of laying the text out, which the label does to paint it.
+// The room a plain text needs at most in the label's font: each line as wide as the advances of its
+// characters added up (laid out, kerning only brings them closer), as many lines as it has. Read from the
+// font's table character by character, it costs a small part of laying the text out, which the label does
+// to paint it; the advances of ASCII characters, which readouts show tick after tick, are kept once read.
 // Invalid for tabs and characters beyond the first plane.
-QSize roomFor(const QFontMetrics &metrics, const QString &text)
+QSize BenchLabel::roomFor(const QString &text)
 {
+    const QFontMetrics metrics = fontMetrics();
+    if (asciiAdvances_.empty())
+        asciiAdvances_.assign(128, -1);
     int widest = 0;
     int width = 0;
     int lines = 1;
     for (const QChar character : text) {
+        const ushort code = character.unicode();
         if (character == '\n') {
             widest = std::max(widest, width);
             width = 0;
             lines++;
         } else if (character == '\t' || character.isSurrogate()) {
             return QSize();
+        } else if (code < 128) {
+            int &advance = asciiAdvances_[code];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(character);
+            width += advance;
         } else {
             width += metrics.horizontalAdvance(character);
         }
@@ -31,15 +41,11 @@ QSize roomFor(const QFontMetrics &metrics, const QString &text)
     return QSize(std::max(widest, width), lines * metrics.lineSpacing());
 }
 
-}  // namespace
-
-BenchLabel::BenchLabel(QWidget *parent) : QLabel(parent) {}
-
 void BenchLabel::keepRoom()
 {
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
-    const QSize room = plain && !wordWrap() ? roomFor(fontMetrics(), shown) : QSize();
+    const QSize room = plain && !wordWrap() ? roomFor(shown) : QSize();
     if (!room.isValid()) {
         letGo();
         return;
@@ -74,7 +80,9 @@ void BenchLabel::letGo()
 void BenchLabel::changeEvent(QEvent *event)
 {
     // A new font or style changes what every text needs: the label is laid out at its own size again.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        asciiAdvances_.clear();
         letGo();
+    }
     QLabel::changeEvent(event);
 }

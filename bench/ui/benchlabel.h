@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <vector>
 
 class BenchLabel : public QLabel {
     Q_OBJECT
@@ -22,9 +23,12 @@ protected:
 
 private:
     void letGo();
+    QSize roomFor(const QString &text);
+
 
     bool held_ = false;
     QSize roomText_;  // the room (see roomFor) of the widest and tallest text the held size was made for
     QSize ownMinimum_;
     QSize ownMaximum_;
+    std::vector<int> asciiAdvances_;  // in the current font, -1 until measured; empty until a text needs room
 };
