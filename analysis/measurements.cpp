@@ -120,13 +120,16 @@ void AllCrossings(const double *x, int n, double level, double hysteresis, doubl
 
 void BlockExtremes(const double *x, int n, double *lowest, double *highest)
 {
-    // As fmin and fmax: a NaN is passed over, and one that came first gives way to the next number.
-    double low = x[0];
-    double high = x[0];
-    for (int i = 1; i < n; i++) {
+    // As fmin and fmax: NaNs are passed over (a comparison with one is false), from the first number on.
+    int first = 0;
+    while (first < n - 1 && std::isnan(x[first]))
+        first++;
+    double low = x[first];
+    double high = x[first];
+    for (int i = first + 1; i < n; i++) {
         const double v = x[i];
-        low = v < low || low != low ? v : low;
-        high = v > high || high != high ? v : high;
+        low = v < low ? v : low;
+        high = v > high ? v : high;
     }
     *lowest = low;
     *highest = high;

@@ -133,8 +133,9 @@ bool BenchGraph::configure(QString &problem)
         }
     }
     cursorByX_ = property("cursorByX").toBool();
-    setAxisTitle(QwtPlot::xBottom, property("xLabel").toString());
-    setAxisTitle(QwtPlot::yLeft, property("yLabel").toString());
+    retitleAxis(QwtPlot::xBottom, property("xLabel").toString());
+    fileYTitle_ = property("yLabel").toString();
+    retitleAxis(QwtPlot::yLeft, fileYTitle_);
     logarithmic_ = property("yLog").toBool();
     xFollowsPlots_ = property("xFollowsPlots").toBool();
 
@@ -258,10 +259,7 @@ BenchGraph::SideAxis *BenchGraph::sideAxis(QwtPlot::Axis axis)
 void BenchGraph::setAxisRange(QwtPlot::Axis axis, double min, double max, const QString &title)
 {
     const bool horizontal = axis == QwtPlot::xBottom || axis == QwtPlot::xTop;
-    if (axisTitle(axis).text() != title) {
-        setAxisTitle(axis, title);
-        axesTouched_ = true;
-    }
+    retitleAxis(axis, title);
     if (SideAxis *side = sideAxis(axis)) {
         if (side->shown && side->min == min && side->max == max)
             return;
@@ -283,6 +281,16 @@ void BenchGraph::setAxisRange(QwtPlot::Axis axis, double min, double max, const 
     to = max;
     fixed = true;
     applyScales();
+}
+
+void BenchGraph::retitleAxis(QwtPlot::Axis axis, const QString &title)
+{
+    // Instruments set their axes' titles on every display tick; Qwt hands a title out only as a copy.
+    if (axisTitles_[axis] == title)
+        return;
+    axisTitles_[axis] = title;
+    setAxisTitle(axis, title);
+    axesTouched_ = true;
 }
 
 void BenchGraph::hideAxis(QwtPlot::Axis axis)
@@ -506,11 +514,7 @@ void BenchGraph::setLogarithmic(bool logarithmic)
 
 void BenchGraph::restoreYAxis()
 {
-    const QString title = property("yLabel").toString();
-    if (axisTitle(QwtPlot::yLeft).text() != title) {
-        setAxisTitle(QwtPlot::yLeft, title);
-        axesTouched_ = true;
-    }
+    retitleAxis(QwtPlot::yLeft, fileYTitle_);
     if (yRange_ == fileYRange_ && yMin_ == fileYMin_ && yMax_ == fileYMax_)
         return;
     yRange_ = fileYRange_;

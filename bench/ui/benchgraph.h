@@ -120,6 +120,7 @@ private:
 
     void drawSamples(Plot &plot);
     void retireCurve(QwtPlotCurve *curve);
+    void retitleAxis(QwtPlot::Axis axis, const QString &title);
     void applyScales();
     void fitLabels();
     SideAxis *sideAxis(QwtPlot::Axis axis);
@@ -143,6 +144,7 @@ private:
     bool xFollowsPlots_ = false;
     bool fileYRange_ = false;
     double fileYMin_ = 0, fileYMax_ = 0;
+    QString fileYTitle_;
     double hzPerUnit_ = 0;
     bool xLogarithmic_ = false;
     double xLogMin_ = 0, xLogMax_ = 0;
@@ -154,6 +156,7 @@ private:
     DivisionScaleDraw *xLabels_;  // owned by the axes; null on frequency graphs
     DivisionScaleDraw *yLabels_;
     SideAxis top_, right_;
+    QString axisTitles_[QwtPlot::axisCnt];  // as last set: Qwt's own are empty at first, as these are
     std::map<int, QwtPlotMarker *> lineMarkers_;
     bool cursorWanted_ = false;
     QwtPlotMarker *cursor_ = nullptr;
