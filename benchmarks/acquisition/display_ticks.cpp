@@ -10,6 +10,7 @@
 #include "ui/benchtimer.h"
 #include "ui/uitest.h"
 #include "ui/userint.h"
+#include "../support/timing.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -23,18 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
 
 // The next contiguous pair of blocks: the latest becomes the previous one, as the acquisition leaves them.
 void NewBlocks()

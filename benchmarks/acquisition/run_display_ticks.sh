@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the display-tick benchmark (display_ticks.cpp, copied in) against an earlier revision of the program
+# Builds the display-tick benchmark (display_ticks.cpp and its timing helpers, copied in) against an earlier revision of the program
 # (default 4f6110a, the ticks before they were made cheaper) beside this tree's, then runs both at once,
 # ROUNDS times (default 5), headless: both share the machine's load at every moment. Prints each round's
 # medians of both instruments' display ticks, each as a ratio to the reference workload measured in the
@@ -15,6 +15,8 @@ work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 git -C "$root" worktree add --detach "$work/tree" "$revision" >/dev/null 2>&1
+mkdir -p "$work/tree/benchmarks/support"
+cp "$root/benchmarks/support/timing.h" "$work/tree/benchmarks/support/"
 cp "$root/benchmarks/acquisition/display_ticks.cpp" "$work/tree/benchmarks/acquisition/"
 if ! grep -q display_ticks "$work/tree/benchmarks/acquisition/CMakeLists.txt"; then
     sed -n '/^# The two acquisition instruments. display ticks/,$p' "$root/benchmarks/acquisition/CMakeLists.txt" \

@@ -13,6 +13,7 @@
 #include "ui/benchtimer.h"
 #include "ui/uitest.h"
 #include "ui/userint.h"
+#include "../support/timing.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -25,18 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
 
 // The plain display tick: windows, transforms and draws each channel and reads its cursor.
 void PlainTick()
