@@ -181,30 +181,41 @@ thread_local int hannLength = 0;
 
 } // namespace
 
+const double *HannWeights(int n)
+{
+    if (n < 1)
+        return nullptr;
+    if (hannLength == n)
+        return hannWeights.data();
+    const int last = HannLastWeighted(n);
+    hannLength = 0;
+    try {
+        hannWeights.assign(static_cast<size_t>(last) + 1, 0.0);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    const double step = Pi / n;
+    double a = step;
+    for (int k = 1; k <= last; k++) {
+        const double s = std::sin(a);
+        hannWeights[static_cast<size_t>(k)] = s * s;
+        a = a + step;
+    }
+    hannLength = n;
+    return hannWeights.data();
+}
+
 int HanWin(double *x, int n)
 {
     if (n < 1)
         return CountBelowOneErr;
-    const int last = n % 2 == 0 ? n / 2 - 1 : (n - 1) / 2;
-    if (hannLength != n) {
-        hannLength = 0;
-        try {
-            hannWeights.assign(static_cast<size_t>(last) + 1, 0.0);
-        } catch (const std::bad_alloc &) {
-            return OutOfMemoryErr;
-        }
-        const double step = Pi / n;
-        double a = step;
-        for (int k = 1; k <= last; k++) {
-            const double s = std::sin(a);
-            hannWeights[static_cast<size_t>(k)] = s * s;
-            a = a + step;
-        }
-        hannLength = n;
-    }
+    const double *weights = HannWeights(n);
+    if (!weights)
+        return OutOfMemoryErr;
+    const int last = HannLastWeighted(n);
     x[0] = 0.0;
     for (int k = 1; k <= last; k++) {
-        const double w = hannWeights[static_cast<size_t>(k)];
+        const double w = weights[k];
         x[n - k] = x[n - k] * w;
         x[k] = x[k] * w;
     }

@@ -2,9 +2,7 @@
 #include "statistics.h"
 
 #include <cmath>
-#include <new>
 
-#include "arrays.h"
 #include "spectrum.h"
 
 int Mean(const double *x, int n, double *mean)
@@ -39,19 +37,23 @@ int ACDCEstimator(const double *x, int n, double *acEstimate, double *dcEstimate
         return CountBelowOneErr;
     double m = 0.0;
     Mean(x, n, &m);
-    double *centred = new (std::nothrow) double[n];
-    if (centred == nullptr)
+    const double *weights = HannWeights(n);
+    if (weights == nullptr)
         return OutOfMemoryErr;
-    Copy1D(x, n, centred);
-    LinEv1D(centred, n, 1.0, -m, centred);
-    HanWin(centred, n);
 
-    // The Hann window has mean 1/2 and mean square 3/8: a residual level a shows as a windowed mean of
-    // a/2, and the windowed power of the AC part is 3/8 of its true power once that level's share is off.
-    double wm = 0.0;
-    double wv = 0.0;
-    Variance(centred, n, &wm, &wv);
-    delete[] centred;
+    // The mean and variance of the block less its mean, Hann-windowed, in one pass: each term as windowing
+    // a centred copy would make it, added up in the same order.
+    const int last = HannLastWeighted(n);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (int i = 1; i < n; i++) {
+        const double centred = x[i] + -m;
+        const double windowed = i <= last ? centred * weights[i] : i >= n - last ? centred * weights[n - i] : centred;
+        s1 += windowed;
+        s2 += windowed * windowed;
+    }
+    const double wm = s1 / n;
+    const double wv = s2 / n - wm * wm;
     // For a block without AC content the radicand is zero up to rounding, which may leave it a hair
     // below zero; that block's AC estimate is 0, not the square root of a negative number.
     const double acPower = (wv - wm * wm * 0.5) * 2.6666666666666665;

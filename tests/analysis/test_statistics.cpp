@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "spectrum.h"
 #include "statistics.h"
 #include "synthesis.h"
 
@@ -100,6 +101,35 @@ TEST(Statistics, SineOnALevelThatDoesNotFillTheBlock)
         EXPECT_NEAR(dc, 0.1, 1e-5); // the plain mean is off by up to 3e-3 here
         EXPECT_NEAR(ac, 0.5 / std::sqrt(2.0), 1e-6);
         EXPECT_EQ(x, original);
+    }
+}
+
+// The estimator windows and sums in one pass; it must give exactly what its definition gives step by step:
+// the block less its mean, Hann-windowed, then its mean and variance (odd and even lengths, whose middle
+// samples the window treats differently).
+TEST(Statistics, EstimatorIsItsDefinitionStepByStep)
+{
+    for (int n : {2, 3, 4, 5, 8, 9, 100, 101, 2047, 2048}) {
+        SCOPED_TRACE("n=" + std::to_string(n));
+        std::vector<double> x(static_cast<size_t>(n));
+        for (int i = 0; i < n; i++)
+            x[static_cast<size_t>(i)] = std::trunc(127.0 * (0.3 + 0.5 * std::sin(0.37 * i * i + 1.1))) / 127.0;
+        double m = 0.0;
+        ASSERT_EQ(Mean(x.data(), n, &m), 0);
+        std::vector<double> centred(x);
+        for (double &v : centred)
+            v = v - m;
+        ASSERT_EQ(HanWin(centred.data(), n), 0);
+        double wm = 0.0;
+        double wv = 0.0;
+        ASSERT_EQ(Variance(centred.data(), n, &wm, &wv), 0);
+        const double acPower = (wv - wm * wm * 0.5) * 2.6666666666666665;
+
+        double ac = Untouched;
+        double dc = Untouched;
+        ASSERT_EQ(ACDCEstimator(x.data(), n, &ac, &dc), 0);
+        EXPECT_EQ(dc, wm * 2.0 + m);
+        EXPECT_EQ(ac, acPower > 0.0 ? std::sqrt(acPower) : 0.0);
     }
 }
 
