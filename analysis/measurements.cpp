@@ -19,22 +19,28 @@ double FittedCrossing(const double *x, int n, int i, double sign, double target,
         right++;
     // Samples weigh less the farther they lie from the level, so one entering or leaving the band at its
     // edge moves the line little.
-    const auto weight = [&](int j) { return std::fmax(1.0 - std::fabs(sign * x[j] - target) / band, 1e-6); };
+    // (A weight that is not a number counts as the smallest, as fmax would have it.)
+    const auto weight = [&](int j) {
+        const double w = 1.0 - std::fabs(sign * x[j] - target) / band;
+        return w > 1e-6 ? w : 1e-6;
+    };
     double count = 0.0;
     double meanIndex = 0.0;
     double meanValue = 0.0;
     for (int j = left; j <= right; j++) {
-        count += weight(j);
-        meanIndex += weight(j) * j;
-        meanValue += weight(j) * sign * x[j];
+        const double w = weight(j);
+        count += w;
+        meanIndex += w * j;
+        meanValue += w * sign * x[j];
     }
     meanIndex /= count;
     meanValue /= count;
     double covariance = 0.0;
     double indexVariance = 0.0;
     for (int j = left; j <= right; j++) {
-        covariance += weight(j) * (j - meanIndex) * (sign * x[j] - meanValue);
-        indexVariance += weight(j) * (j - meanIndex) * (j - meanIndex);
+        const double w = weight(j);
+        covariance += w * (j - meanIndex) * (sign * x[j] - meanValue);
+        indexVariance += w * (j - meanIndex) * (j - meanIndex);
     }
     const double position = meanIndex + (target - meanValue) * indexVariance / covariance;
     // The fitted line rises (covariance > 0 as the pair rises); it meets the level within the run.
