@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -73,8 +74,8 @@ BenchGraph::BenchGraph(QWidget *parent)
 BenchGraph::~BenchGraph()
 {
     // The plot deletes its attached curves, grid and cursor; the spare curves are detached.
-    for (QwtPlotCurve *curve : spareCurves_)
-        delete curve;
+    for (Plot &spare : sparePlots_)
+        delete spare.curve;
 }
 
 bool BenchGraph::configure(QString &problem)
@@ -420,22 +421,35 @@ void BenchGraph::drawSamples(Plot &plot)
     plot.curve->setRawSamples(plot.x.data(), plot.shownY.data(), count);
 }
 
-int BenchGraph::addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed)
+int BenchGraph::addPlot(const double *x, const double *y, int count, int colour)
 {
-    QwtPlotCurve *curve = nullptr;
-    if (spareCurves_.empty()) {
-        curve = new ColumnCurve;
-        curve->setStyle(QwtPlotCurve::Lines);
-        curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
-        curve->setItemAttribute(QwtPlotItem::Legend, false);  // graphs have no legend: none is drawn for each plot
+    Plot plot{0, nullptr, {}, {}, x == nullptr, {}};
+    if (sparePlots_.empty()) {
+        plot.curve = new ColumnCurve;
+        plot.curve->setStyle(QwtPlotCurve::Lines);
+        plot.curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
+        plot.curve->setItemAttribute(QwtPlotItem::Legend, false);  // graphs have no legend: none is drawn for each plot
     } else {
-        curve = spareCurves_.back();
-        spareCurves_.pop_back();
-        curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
+        Plot &spare = sparePlots_.back();
+        plot.curve = spare.curve;
+        plot.x = std::move(spare.x);
+        plot.y = std::move(spare.y);
+        plot.shownY = std::move(spare.shownY);
+        sparePlots_.pop_back();
+        plot.curve->setAxes(QwtPlot::xBottom, QwtPlot::yLeft);
     }
-    curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
-    curve->attach(this);
-    plots_.push_back(Plot{nextHandle_++, curve, std::move(x), std::move(y), indexed, {}});
+    plot.handle = nextHandle_++;
+    const size_t points = static_cast<size_t>(count);
+    if (x) {
+        plot.x.assign(x, x + points);
+    } else {
+        plot.x.resize(points);
+        std::iota(plot.x.begin(), plot.x.end(), 0.0);
+    }
+    plot.y.assign(y, y + points);
+    plot.curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
+    plot.curve->attach(this);
+    plots_.push_back(std::move(plot));
     drawSamples(plots_.back());
     followPlots();
     if (cursor_ && plots_.size() - 1 == cursorPlot_)
@@ -450,7 +464,7 @@ bool BenchGraph::deletePlot(int handle)
 {
     for (auto plot = plots_.begin(); plot != plots_.end(); ++plot) {
         if (plot->handle == handle) {
-            retireCurve(plot->curve);
+            retire(*plot);
             plots_.erase(plot);
             scheduleReplot();
             return true;
@@ -462,15 +476,15 @@ bool BenchGraph::deletePlot(int handle)
 void BenchGraph::deleteAllPlots()
 {
     for (Plot &plot : plots_)
-        retireCurve(plot.curve);
+        retire(plot);
     plots_.clear();
     scheduleReplot();
 }
 
-void BenchGraph::retireCurve(QwtPlotCurve *curve)
+void BenchGraph::retire(Plot &plot)
 {
-    curve->detach();  // it is given points again before it is attached again
-    spareCurves_.push_back(curve);
+    plot.curve->detach();  // it is given points again before it is attached again
+    sparePlots_.push_back(std::move(plot));
 }
 
 void BenchGraph::followPlots()

@@ -46,8 +46,9 @@ public:
     // Reads the panel file's properties; false (with `problem` set) when they make no sense.
     bool configure(QString &problem);
 
-    // Adds a plot of y against x (copied) and returns its handle (> 0); `indexed` when x is 0, 1, 2 ...
-    int addPlot(std::vector<double> x, std::vector<double> y, int colour, bool indexed);
+    // Adds a plot of `count` points of y against x, both copied (x null: against 0, 1, 2 ...), and returns its
+    // handle (> 0).
+    int addPlot(const double *x, const double *y, int count, int colour);
     // Removes one plot; false if no plot has that handle.
     bool deletePlot(int handle);
     void deleteAllPlots();
@@ -119,7 +120,7 @@ private:
     };
 
     void drawSamples(Plot &plot);
-    void retireCurve(QwtPlotCurve *curve);
+    void retire(Plot &plot);
     void retitleAxis(QwtPlot::Axis axis, const QString &title);
     void applyScales();
     void fitLabels();
@@ -133,9 +134,10 @@ private:
     void scheduleReplot();
 
     std::vector<Plot> plots_;
-    // Curves of deleted plots, detached, for the next plots: the instruments replace their plots at every
-    // tick, and making and destroying a curve cost more than drawing it.
-    std::vector<QwtPlotCurve *> spareCurves_;
+    // Deleted plots, their curves detached, for the next plots to take the curves and the points' storage:
+    // the instruments replace their plots at every tick, and making and destroying a curve cost more than
+    // drawing it.
+    std::vector<Plot> sparePlots_;
     int nextHandle_ = 1;
     bool logarithmic_ = false;
     double logFloor_ = 1e-9;

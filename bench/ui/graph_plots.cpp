@@ -5,7 +5,6 @@
 #include "panel_registry.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -43,11 +42,7 @@ int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yD
         return status;
     if (!yArray || numberOfPoints < 1 || yDataType != VAL_DOUBLE)
         return UIEBadArgument;
-    const auto *y = static_cast<const double *>(yArray);
-    std::vector<double> xs(static_cast<size_t>(numberOfPoints));
-    for (size_t i = 0; i < xs.size(); ++i)
-        xs[i] = static_cast<double>(i);
-    return graph->addPlot(std::move(xs), std::vector<double>(y, y + numberOfPoints), color, true);
+    return graph->addPlot(nullptr, static_cast<const double *>(yArray), numberOfPoints, color);
 }
 
 int PlotXY(int panel, int control, const void *xArray, const void *yArray, int numberOfPoints, int xDataType,
@@ -58,10 +53,8 @@ int PlotXY(int panel, int control, const void *xArray, const void *yArray, int n
         return status;
     if (!xArray || !yArray || numberOfPoints < 1 || xDataType != VAL_DOUBLE || yDataType != VAL_DOUBLE)
         return UIEBadArgument;
-    const auto *x = static_cast<const double *>(xArray);
-    const auto *y = static_cast<const double *>(yArray);
-    return graph->addPlot(std::vector<double>(x, x + numberOfPoints), std::vector<double>(y, y + numberOfPoints),
-                          color, false);
+    return graph->addPlot(static_cast<const double *>(xArray), static_cast<const double *>(yArray), numberOfPoints,
+                          color);
 }
 
 int DeleteGraphPlot(int panel, int control, int plotHandle, int)
