@@ -83,6 +83,7 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
     const double tone = peak.centredPower * shape.noiseBandwidth;
 
     figures->fundamentalBin = peak.bin;
+    figures->fundamentalCentredPower = peak.centredPower;
     figures->harmonics = static_cast<int>(harmonics.size());
     figures->thdRatio = tone > 0 ? std::sqrt(distortion / tone) : 0;
     figures->thdPercent = 100 * figures->thdRatio;

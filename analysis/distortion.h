@@ -2,7 +2,8 @@
 // that lie below the last bin, THD+N, SNR, SINAD and ENOB. The fundamental's power is its interpolated
 // centred peak times the window's noise bandwidth, each harmonic's the sum of its bins; the noise is what
 // the remaining bins hold (DC's main lobe left out), its density carried under the tones' bins. The
-// tone is searched past DC's main lobe.
+// tone is searched past DC's main lobe (the search of FindSpectralPeak from bin mainLobeBins + 1, whose
+// position and centred power it keeps).
 #pragma once
 
 #include "analysis_status.h"
@@ -11,6 +12,7 @@ constexpr int HighestHarmonic = 9;
 
 struct DistortionFigures {
     double fundamentalBin;  // the tone's position in bins, interpolated
+    double fundamentalCentredPower;  // the power its peak bin would hold were the tone centred on it
     int harmonics;          // harmonics counted (2 up to 9, those below the last bin)
     double thdRatio;        // sqrt(harmonics' power / fundamental's power)
     double thdPercent;

@@ -137,15 +137,14 @@ void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fe
 {
     WindowFigures figuri{};
     GetWindowFigures(fereastra, &figuri);
+    // The peak readouts show the distortion figures' own tone: the strongest past DC's main lobe.
     DistortionFigures distorsiuni{};
-    SpectralPeak varf{};
-    if (MeasureDistortion(putere, NUMAR_BINURI_AFISATE, fereastra, LUNGIME_BLOC, &distorsiuni) != 0 ||
-        FindSpectralPeak(putere, NUMAR_BINURI_AFISATE, figuri.mainLobeBins + 1, fereastra, LUNGIME_BLOC, &varf) != 0)
+    if (MeasureDistortion(putere, NUMAR_BINURI_AFISATE, fereastra, LUNGIME_BLOC, &distorsiuni) != 0)
         return;
     const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
     double nivel = PODEA_DBFS;
-    PowerToDecibels(&varf.centredPower, 1, referinta, PODEA_DBFS, &nivel);
-    SetCtrlVal(analizor, canal.controlFrecventaVarf, varf.bin * RATA_ESANTIONARE / LUNGIME_BLOC);
+    PowerToDecibels(&distorsiuni.fundamentalCentredPower, 1, referinta, PODEA_DBFS, &nivel);
+    SetCtrlVal(analizor, canal.controlFrecventaVarf, distorsiuni.fundamentalBin * RATA_ESANTIONARE / LUNGIME_BLOC);
     SetCtrlVal(analizor, canal.controlNivelVarf, nivel);
     SetCtrlVal(analizor, canal.controlThd, distorsiuni.thdPercent);
     SetCtrlVal(analizor, canal.controlThdDb, distorsiuni.thdDb);
@@ -156,7 +155,7 @@ void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fe
     char descriere[96];
     // Screen readers hear what the graph shows: the strongest tone's frequency and power.
     std::snprintf(descriere, sizeof descriere, "Peak %.2f Hz, %.2f dBFS (power %.4g full scale²)",
-                  varf.bin * RATA_ESANTIONARE / LUNGIME_BLOC, nivel, varf.centredPower);
+                  distorsiuni.fundamentalBin * RATA_ESANTIONARE / LUNGIME_BLOC, nivel, distorsiuni.fundamentalCentredPower);
     SetCtrlAttribute(analizor, canal.graph, ATTR_ACCESSIBLE_DESCRIPTION, descriere);
 }
 

@@ -3,6 +3,7 @@
 #include "spectral_test_support.h"
 
 #include "distortion.h"
+#include "spectral_peak.h"
 #include "spectral_windows.h"
 #include "synthesis.h"
 
@@ -125,6 +126,24 @@ TEST(MeasureDistortion, PureToneAndSilenceGiveBoundedFigures)
     EXPECT_EQ(silence.thdPercent, 0.0);
     EXPECT_EQ(silence.sinadDb, -300.0);
     EXPECT_TRUE(std::isfinite(silence.enob));
+}
+
+// The figures keep the tone they measured, which the analyser shows as its peak: the very position and
+// centred power that the peak search past DC's main lobe finds.
+TEST_P(EveryLeakyWindow, KeepTheToneThePeakSearchFinds)
+{
+    for (double f : {3.7, 46.44, 200.5, 811.2}) {
+        SCOPED_TRACE("tone at bin " + std::to_string(f));
+        const std::vector<double> power = PowerSpectrum(Tones({{f, 0.4, 0.3}, {3 * f, 0.01, 0.9}}), GetParam());
+        DistortionFigures figures{};
+        ASSERT_EQ(MeasureDistortion(power.data(), Bins, GetParam(), BlockSize, &figures), 0);
+        WindowFigures shape{};
+        ASSERT_EQ(GetWindowFigures(GetParam(), &shape), 0);
+        SpectralPeak peak{};
+        ASSERT_EQ(FindSpectralPeak(power.data(), Bins, shape.mainLobeBins + 1, GetParam(), BlockSize, &peak), 0);
+        EXPECT_EQ(figures.fundamentalBin, peak.bin);
+        EXPECT_EQ(figures.fundamentalCentredPower, peak.centredPower);
+    }
 }
 
 TEST(MeasureDistortion, RefusesTooFewBinsAndUnknownWindows)
