@@ -12,9 +12,13 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 constexpr double HalfPi = 1.5707963267948966;
 constexpr double SqrtHalf = 0.7071067811865476;
+// The longest length whose bit-reversal pairs, and stage whose twiddle factors, are kept in tables.
+constexpr long LongestTabled = 16384;
 
-// Reorders x into bit-reversed index order; j follows i as its bit reversal over log2 n bits.
-void BitReverse(double *x, long n)
+// Calls swap(i, j) for each pair of indices that bit reversal over log2 n bits exchanges (i < j); j follows i
+// as its bit reversal.
+template <typename Swap>
+void ForEachReversedPair(long n, Swap swap)
 {
     long j = 0;
     for (long i = 1; i < n; i++) {
@@ -23,8 +27,34 @@ void BitReverse(double *x, long n)
             k /= 2;
         j = k + j % k;
         if (i < j)
-            std::swap(x[i], x[j]);
+            swap(i, j);
     }
+}
+
+// The pairs that bit reversal exchanges for the length reordered last, for each thread: the instruments
+// transform blocks of one length at every display tick.
+thread_local std::vector<std::pair<int, int>> reversedPairs;
+thread_local long reversedLength = 0;
+
+// Reorders x into bit-reversed index order, from the table of pairs when it holds (or can be made for) n.
+void BitReverse(double *x, long n)
+{
+    if (reversedLength != n && n <= LongestTabled) {
+        reversedLength = 0;
+        try {
+            reversedPairs.clear();
+            ForEachReversedPair(n, [](long i, long j) { reversedPairs.emplace_back(static_cast<int>(i), static_cast<int>(j)); });
+            reversedLength = n;
+        } catch (const std::bad_alloc &) {
+            reversedPairs.clear();
+        }
+    }
+    if (reversedLength == n) {
+        for (const auto &pair : reversedPairs)
+            std::swap(x[pair.first], x[pair.second]);
+        return;
+    }
+    ForEachReversedPair(n, [x](long i, long j) { std::swap(x[i], x[j]); });
 }
 
 // The length-2 butterflies of every leading pair that the split-radix index pattern selects.
@@ -66,7 +96,6 @@ struct TwiddleAngles {
 // The twiddle factors of every stage up to the longest transformed yet (at most LongestTabled), for each
 // thread: a stage's factors depend on its length alone, and its j-th is at index len/8 + j, so the stages
 // fill disjoint ranges. The sines and cosines were most of the transform's cost at the instruments' length.
-constexpr long LongestTabled = 16384;
 thread_local std::vector<Twiddle> twiddles;
 thread_local long tabledLength = 0;
 

@@ -1,7 +1,8 @@
 // Spectral primitives working in place on arrays of doubles: the periodic Hann window, a split-radix
 // real FFT and the two-sided power spectrum built on it. Both keep tables, one for each thread: the window
-// its weights for the length it windowed last, the transform its twiddle factors for stages up to 16384
-// long (without that table, which it can do without, it evaluates them as it goes).
+// its weights for the length it windowed last, the transform the index pairs its reordering exchanges for
+// the length it reordered last and its twiddle factors for stages, both up to 16384 long (without them,
+// which it can do without, it works them out as it goes).
 #pragma once
 
 #include "analysis_status.h"
