@@ -424,7 +424,8 @@ void BenchGraph::drawSamples(Plot &plot)
 int BenchGraph::addPlot(const double *x, const double *y, int count, int colour)
 {
     Plot plot{0, nullptr, {}, {}, x == nullptr, {}};
-    if (sparePlots_.empty()) {
+    const bool reused = !sparePlots_.empty();
+    if (!reused) {
         plot.curve = new ColumnCurve;
         plot.curve->setStyle(QwtPlotCurve::Lines);
         plot.curve->setRenderHint(QwtPlotItem::RenderAntialiased, false);
@@ -447,7 +448,11 @@ int BenchGraph::addPlot(const double *x, const double *y, int count, int colour)
         std::iota(plot.x.begin(), plot.x.end(), 0.0);
     }
     plot.y.assign(y, y + points);
-    plot.curve->setPen(QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu), 0, Qt::SolidLine);
+    // A curve taken again mostly draws in the colour it had (each instrument's channels keep theirs), and
+    // every pen a curve had here was thin and solid.
+    const QColor pen = QColor::fromRgb(static_cast<QRgb>(colour) & 0xFFFFFFu);
+    if (!reused || plot.curve->pen().color() != pen)
+        plot.curve->setPen(pen, 0, Qt::SolidLine);
     plot.curve->attach(this);
     plots_.push_back(std::move(plot));
     drawSamples(plots_.back());
