@@ -1,11 +1,14 @@
-// The curve that draws through fewer points: on whole pixels it draws exactly the pixels of a line drawn
-// through every sample, for dense and sparse blocks, steps, noise, traces going back and forth
-// (channel 2 against channel 1) and traces far beyond the canvas.
+// The curve drawn as a run of pixels per column: on whole pixels it lights the pixels of a line drawn
+// through every sample, to within a row where two columns meet, with no break, for dense and sparse blocks,
+// steps, noise, traces going back and forth (channel 2 against channel 1) and traces far beyond the canvas;
+// other lines are drawn as Qwt draws them.
 #include "column_curve.h"
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <qwt_plot_curve.h>
 #include <qwt_painter.h>
@@ -53,7 +56,7 @@ std::vector<Trace> traces()
     };
 }
 
-QImage drawn(QwtPlotCurve &curve, const Trace &shown)
+QImage drawn(QwtPlotCurve &curve, const Trace &shown, const QPen &pen = QPen(QColor(Qt::green), 0))
 {
     QImage image(317, 203, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -63,14 +66,36 @@ QImage drawn(QwtPlotCurve &curve, const Trace &shown)
     yMap.setPaintInterval(image.height() - 1, 0);
     yMap.setScaleInterval(-1.2, 1.2);
     curve.setSamples(QVector<double>(shown.x.begin(), shown.x.end()), QVector<double>(shown.y.begin(), shown.y.end()));
-    curve.setPen(QColor(Qt::green), 0);
+    curve.setPen(pen);
     curve.setRenderHint(QwtPlotItem::RenderAntialiased, false);
     QPainter painter(&image);
     curve.draw(&painter, xMap, yMap, QRectF(image.rect()));
     return image;
 }
 
-TEST(ColumnCurve, DrawsThePixelsOfALineThroughEverySample)
+// The rows of one column that are lit.
+std::vector<int> litRows(const QImage &image, int x)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); y++)
+        if (image.pixel(x, y) != QColor(Qt::black).rgb())
+            rows.push_back(y);
+    return rows;
+}
+
+// Whether some lit row of `rows` lies within one row of `y`.
+bool near(const std::vector<int> &rows, int y)
+{
+    return std::any_of(rows.begin(), rows.end(), [y](int row) { return std::abs(row - y) <= 1; });
+}
+
+// Whether two neighbouring columns' lit rows touch (the trace goes on from one to the other).
+bool touching(const std::vector<int> &left, const std::vector<int> &right)
+{
+    return std::any_of(left.begin(), left.end(), [&](int y) { return near(right, y); });
+}
+
+TEST(ColumnCurve, DrawsTheLineThroughEverySampleToWithinARowWherePixelColumnsMeet)
 {
     for (const Trace &shown : traces()) {
         // Qwt draws a long line in pieces of 20 points, which moves a pixel here and there where two
@@ -79,13 +104,35 @@ TEST(ColumnCurve, DrawsThePixelsOfALineThroughEverySample)
         QwtPlotCurve everySample;
         const QImage expected = drawn(everySample, shown);
         QwtPainter::setPolylineSplitting(true);
-        ColumnCurve thinned;
-        const QImage got = drawn(thinned, shown);
-        int differing = 0;
-        for (int y = 0; y < got.height(); y++)
-            for (int x = 0; x < got.width(); x++)
-                differing += got.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differing, 0) << shown.name;
+        ColumnCurve runs;
+        const QImage got = drawn(runs, shown);
+        int strayColours = 0, missed = 0, extra = 0, broken = 0;
+        for (int x = 0; x < got.width(); x++) {
+            for (int y = 0; y < got.height(); y++)
+                strayColours += got.pixel(x, y) != QColor(Qt::black).rgb() && got.pixel(x, y) != QColor(Qt::green).rgb();
+            const std::vector<int> want = litRows(expected, x), have = litRows(got, x);
+            for (int y : want)
+                missed += !near(have, y);
+            for (int y : have)
+                extra += !near(want, y);
+            if (x + 1 < got.width() && touching(want, litRows(expected, x + 1)))
+                broken += !touching(have, litRows(got, x + 1));
+        }
+        EXPECT_EQ(strayColours, 0) << shown.name;
+        EXPECT_EQ(missed, 0) << shown.name << ": lit in the line, nothing within a row";
+        EXPECT_EQ(extra, 0) << shown.name << ": lit, nothing of the line within a row";
+        EXPECT_EQ(broken, 0) << shown.name << ": columns apart where the line goes on";
+    }
+}
+
+TEST(ColumnCurve, DrawsOtherLinesAsQwtDoes)
+{
+    const Trace shown = traces().front();
+    for (const QPen &pen : {QPen(QColor(0, 255, 0, 128), 0), QPen(QColor(Qt::green), 0, Qt::DashLine),
+                            QPen(QColor(Qt::green), 3)}) {
+        QwtPlotCurve qwt;
+        ColumnCurve runs;
+        EXPECT_EQ(drawn(runs, shown, pen), drawn(qwt, shown, pen)) << pen.color().alpha() << " " << pen.style();
     }
 }
 

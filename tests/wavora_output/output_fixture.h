@@ -118,9 +118,9 @@ private:
     std::string tempDir_;
 };
 
-// The loopback input trails its outputs by up to one step of the cable's clock (5 ms), so a check of what
+// The loopback input trails its outputs by up to one step of the cable's clock (10 ms), so a check of what
 // the input has heard "by now" allows this many frames at 44100 frames per second.
-constexpr int kCableStepFrames = 441;
+constexpr int kCableStepFrames = 882;
 
 // Writes a plain PCM WAV file, as any recorder would, without going through the library.
 inline void writePcmWav(const std::string &path, int channels, int rate, int bits,

@@ -16,7 +16,7 @@
 
 namespace loopback {
 namespace {
-constexpr auto kTick = std::chrono::milliseconds(5);
+constexpr auto kTick = std::chrono::milliseconds(10);
 
 // Never destroyed: a program may exit with devices open and the clock still running.
 Cable &gCable = *new Cable;
