@@ -5,6 +5,7 @@
 # per second, frames lost or repeated, the user-interface thread's wait for input, CPU and launcher-press
 # medians side by side. BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
+source "$(dirname "$0")/../fresh_settings.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" >/dev/null

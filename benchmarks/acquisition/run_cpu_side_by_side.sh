@@ -26,7 +26,10 @@ now="$build/benchmarks/acquisition/acquisition_run"
 # The CPU figure of the phase with both instruments shown as they are ("now", the third column).
 shown_cpu() { awk '/^CPU of the process/ { print $(NF-2) }' "$1"; }
 
+# Each program keeps its settings in a fresh folder of its own, so both start from the panels' own values.
 run() {
+    export XDG_CONFIG_HOME
+    XDG_CONFIG_HOME=$(mktemp -d -p "$work")
     if [ "$platform" = xvfb ]; then
         xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb WAVORA_DEVICE=loopback "$1" "$seconds" 2 >"$2" 2>&1
     else

@@ -3,6 +3,7 @@
 # headless; prints the median time of a tick and of a tick with its redraw, and their ratios.
 # BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
+source "$(dirname "$0")/../fresh_settings.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" >/dev/null

@@ -4,6 +4,7 @@
 # waits for the next generation tick, beside the tick interval. BUILD_DIR chooses the build folder
 # (default build).
 set -euo pipefail
+source "$(dirname "$0")/../fresh_settings.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" >/dev/null

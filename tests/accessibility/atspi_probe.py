@@ -6,8 +6,10 @@ read-only text without a value to step; every control and graph named. The comma
 through AT-SPI actions; Quit must end the program with status 0. Run inside dbus-run-session;
 exits 77 when a tool is missing."""
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 try:
@@ -142,6 +144,7 @@ def main():
     launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=dict(os.environ, DISPLAY=display),
                                 stderr=subprocess.DEVNULL)
     program = None
+    settings = tempfile.mkdtemp(prefix="bench-atspi-settings-")
     try:
         session = dbus.SessionBus()
         address = None
@@ -155,8 +158,9 @@ def main():
             print("the AT-SPI bus did not start")
             return 1
         dbus.Interface(a11y, "org.freedesktop.DBus.Properties").Set("org.a11y.Status", "IsEnabled", True)
+        # Settings in a folder of the test's own: the panels' own values, and the user's file left alone.
         environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings)
         program = subprocess.Popen([bench], env=environment)
         bus = dbus.bus.BusConnection(address)
         application = find_application(bus, time.time() + 30)
@@ -207,6 +211,7 @@ def main():
             program.kill()
         launcher.terminate()
         server.terminate()
+        shutil.rmtree(settings, ignore_errors=True)
     return 1 if failures else 0
 
 
