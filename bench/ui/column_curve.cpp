@@ -5,6 +5,7 @@
 #include <qwt_painter.h>
 #include <qwt_scale_map.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QRect>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +36,48 @@ bool drawnAsRuns(QPainter *painter)
     return pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && pen.brush().style() == Qt::SolidPattern &&
            pen.color().alpha() == 255 && painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
            QwtPainter::roundingAlignment(painter);
+}
+
+// Lights the runs in `colour`, one rectangle each.
+void fillRuns(QPainter *painter, const QVector<QRect> &runs, const QColor &colour)
+{
+    painter->save();
+    painter->setBrush(colour);
+    painter->setPen(Qt::NoPen);
+    painter->drawRects(runs.constData(), runs.size());
+    painter->restore();
+}
+
+// Lights the runs in `colour`. A trace lighting much of the rectangle it spans (a dense spectrum) is drawn
+// in a picture of its own and laid over the canvas in one pass: lighting a pixel column by column in the
+// window's picture, a row apart, costs several times more per pixel than in a small picture kept for it.
+void drawRuns(QPainter *painter, const QVector<QRect> &runs, const QColor &colour)
+{
+    QRect spanned;
+    qint64 lit = 0;
+    for (const QRect &run : runs) {
+        spanned |= run;
+        lit += run.height();
+    }
+    const bool dense = lit > 0 && lit * 8 >= qint64(spanned.width()) * spanned.height();
+    thread_local QImage picture;
+    if (dense && (picture.width() < spanned.width() || picture.height() < spanned.height()))
+        picture = QImage(picture.size().expandedTo(spanned.size()), QImage::Format_ARGB32_Premultiplied);
+    if (!dense || picture.isNull()) {
+        fillRuns(painter, runs, colour);
+        return;
+    }
+    const int rowBytes = picture.bytesPerLine();
+    uchar *const bits = picture.bits();
+    for (int y = 0; y < spanned.height(); y++)
+        std::memset(bits + y * rowBytes, 0, static_cast<size_t>(spanned.width()) * 4);
+    const quint32 pixel = colour.rgba();
+    for (const QRect &run : runs) {
+        uchar *at = bits + (run.top() - spanned.top()) * rowBytes + (run.left() - spanned.left()) * 4;
+        for (int y = 0; y < run.height(); y++, at += rowBytes)
+            std::memcpy(at, &pixel, sizeof pixel);
+    }
+    painter->drawImage(spanned.topLeft(), picture, QRect(QPoint(0, 0), spanned.size()));
 }
 
 }  // namespace
@@ -98,11 +142,7 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
             continue;
         runs.append(QRect(static_cast<int>(column.x), static_cast<int>(top), 1, static_cast<int>(bottom - top) + 1));
     }
-    painter->save();
-    painter->setBrush(painter->pen().color());
-    painter->setPen(Qt::NoPen);
-    painter->drawRects(runs.constData(), runs.size());
-    painter->restore();
+    drawRuns(painter, runs, painter->pen().color());
     for (const QLineF &line : skipping) {
         if (testPaintAttribute(ClipPolygons))
             painter->drawPolyline(QwtClipper::clipPolygonF(bounds, QPolygonF() << line.p1() << line.p2(), false));

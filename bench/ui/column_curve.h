@@ -1,7 +1,11 @@
-// A graph's curve drawn through no more points than its pixels can show. A block of 2048 samples drawn
-// across a few hundred pixel columns puts several samples in each column; a line through them, on whole
-// pixels, covers its column from the lowest of them to the highest, so the first, lowest, highest and last
-// (in their order) draw the very pixels all of them draw, at a fraction of the line segments.
+// A graph's curve drawn as one vertical run of pixels per pixel column. A block of 2048 samples drawn
+// across a few hundred columns puts several samples in each; a line through them, on whole pixels, lights
+// its column from the lowest of them to the highest, and the line to the next column lights the rows
+// between its ends in the column further left, all but its last. So the curve lights each column once, as
+// one rectangle, where the line would draw every pixel as many times as segments cross it; a dense trace is
+// gathered in a picture kept for the thread (at most the size of the largest canvas drawn) and laid over the
+// canvas at once. Only a solid, opaque line one pixel wide on whole pixels is drawn this way (it matches
+// the line through every sample to within a row where columns meet); any other is drawn as Qwt draws it.
 #pragma once
 
 #include <qwt_plot_curve.h>
