@@ -2,6 +2,7 @@
 #include "column_curve.h"
 
 #include <qwt_clipper.h>
+#include <qwt_point_data.h>
 #include <qwt_painter.h>
 #include <qwt_scale_map.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,19 +41,19 @@ bool drawnAsRuns(QPainter *painter)
 }
 
 // Lights the runs in `colour`, one rectangle each.
-void fillRuns(QPainter *painter, const QVector<QRect> &runs, const QColor &colour)
+void fillRuns(QPainter *painter, const std::vector<QRect> &runs, const QColor &colour)
 {
     painter->save();
     painter->setBrush(colour);
     painter->setPen(Qt::NoPen);
-    painter->drawRects(runs.constData(), runs.size());
+    painter->drawRects(runs.data(), static_cast<int>(runs.size()));
     painter->restore();
 }
 
 // Lights the runs in `colour`. A trace lighting much of the rectangle it spans (a dense spectrum) is drawn
 // in a picture of its own and laid over the canvas in one pass: lighting a pixel column by column in the
 // window's picture, a row apart, costs several times more per pixel than in a small picture kept for it.
-void drawRuns(QPainter *painter, const QVector<QRect> &runs, const QColor &colour)
+void drawRuns(QPainter *painter, const std::vector<QRect> &runs, const QColor &colour)
 {
     QRect spanned;
     qint64 lit = 0;
@@ -59,7 +61,7 @@ void drawRuns(QPainter *painter, const QVector<QRect> &runs, const QColor &colou
         spanned |= run;
         lit += run.height();
     }
-    const bool dense = lit > 0 && lit * 8 >= qint64(spanned.width()) * spanned.height();
+    const bool dense = lit > 0 && lit * 16 >= qint64(spanned.width()) * spanned.height();
     thread_local QImage picture;
     if (dense && (picture.width() < spanned.width() || picture.height() < spanned.height()))
         picture = QImage(picture.size().expandedTo(spanned.size()), QImage::Format_ARGB32_Premultiplied);
@@ -91,30 +93,35 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
         QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
         return;
     }
-    QVector<Column> columns;
-    columns.reserve(std::min(to - from + 1, static_cast<int>(canvasRect.width()) + 2));
+    // Kept for the thread: a curve is drawn at every tick, and allocating these each time costs as much as
+    // filling them.
+    thread_local std::vector<Column> columns;
+    columns.clear();
+    const auto *arrays = dynamic_cast<const QwtPointArrayData *>(data());
+    const double *xs = arrays ? arrays->xData().constData() : nullptr;
+    const double *ys = arrays ? arrays->yData().constData() : nullptr;
     for (int i = from; i <= to; i++) {
-        const QPointF sampled = sample(static_cast<size_t>(i));
+        const QPointF sampled = arrays ? QPointF(xs[i], ys[i]) : sample(static_cast<size_t>(i));
         const double x = onPixel(xMap.transform(sampled.x()));
         const double y = onPixel(yMap.transform(sampled.y()));
         if (!std::isfinite(x) || !std::isfinite(y)) {
             QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
             return;
         }
-        if (!columns.isEmpty() && columns.last().x == x) {
-            Column &column = columns.last();
+        if (!columns.empty() && columns.back().x == x) {
+            Column &column = columns.back();
             column.last = y;
             column.top = std::min(column.top, y);
             column.bottom = std::max(column.bottom, y);
         } else {
-            columns.append(Column{x, y, y, y, y});
+            columns.push_back(Column{x, y, y, y, y});
         }
     }
     // A line between neighbouring columns lights its rows in the column further left, all but the row it
     // ends on in the other: that column's run reaches to the row before it. A line that skips columns is
     // drawn as a line.
     QVector<QLineF> skipping;
-    for (int k = 1; k < columns.size(); k++) {
+    for (size_t k = 1; k < columns.size(); k++) {
         Column &left = columns[k - 1];
         Column &right = columns[k];
         if (std::fabs(right.x - left.x) > 1.0) {
@@ -133,14 +140,14 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
     // Rows far beyond the canvas are cut at its edge, so a trace thousands of pixels tall fills no more than
     // the canvas.
     const QRectF bounds = canvasRect.adjusted(-1.0, -1.0, 1.0, 1.0);
-    QVector<QRect> runs;
-    runs.reserve(columns.size());
+    thread_local std::vector<QRect> runs;
+    runs.clear();
     for (const Column &column : columns) {
         const double top = std::max(column.top, std::floor(bounds.top()));
         const double bottom = std::min(column.bottom, std::ceil(bounds.bottom()));
         if (column.x < bounds.left() || column.x > bounds.right() || top > bottom)
             continue;
-        runs.append(QRect(static_cast<int>(column.x), static_cast<int>(top), 1, static_cast<int>(bottom - top) + 1));
+        runs.push_back(QRect(static_cast<int>(column.x), static_cast<int>(top), 1, static_cast<int>(bottom - top) + 1));
     }
     drawRuns(painter, runs, painter->pen().color());
     for (const QLineF &line : skipping) {
