@@ -97,11 +97,17 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
     // filling them.
     thread_local std::vector<Column> columns;
     columns.clear();
-    const auto *arrays = dynamic_cast<const QwtPointArrayData *>(data());
-    const double *xs = arrays ? arrays->xData().constData() : nullptr;
-    const double *ys = arrays ? arrays->yData().constData() : nullptr;
+    const double *xs = nullptr;
+    const double *ys = nullptr;
+    if (const auto *pointers = dynamic_cast<const QwtCPointerData *>(data())) {
+        xs = pointers->xData();
+        ys = pointers->yData();
+    } else if (const auto *arrays = dynamic_cast<const QwtPointArrayData *>(data())) {
+        xs = arrays->xData().constData();
+        ys = arrays->yData().constData();
+    }
     for (int i = from; i <= to; i++) {
-        const QPointF sampled = arrays ? QPointF(xs[i], ys[i]) : sample(static_cast<size_t>(i));
+        const QPointF sampled = xs ? QPointF(xs[i], ys[i]) : sample(static_cast<size_t>(i));
         const double x = onPixel(xMap.transform(sampled.x()));
         const double y = onPixel(yMap.transform(sampled.y()));
         if (!std::isfinite(x) || !std::isfinite(y)) {
