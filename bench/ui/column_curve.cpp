@@ -13,7 +13,6 @@
 #include <QVector>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -135,10 +134,10 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
             continue;
         }
         Column &further = right.x < left.x ? right : left;
-        const double from = &further == &left ? left.last : right.first;
-        const double to = &further == &left ? right.first : left.last;
-        const double reach = to > from ? to - 1.0 : to + 1.0;
-        if (std::fabs(to - from) >= 2.0) {
+        const double leaves = &further == &left ? left.last : right.first;  // the line's end in `further`
+        const double ends = &further == &left ? right.first : left.last;
+        const double reach = ends > leaves ? ends - 1.0 : ends + 1.0;
+        if (std::fabs(ends - leaves) >= 2.0) {
             further.top = std::min(further.top, reach);
             further.bottom = std::max(further.bottom, reach);
         }
