@@ -27,7 +27,10 @@ cmake --build "$work/build" --target display_ticks -j4 >/dev/null
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target display_ticks -j4 >/dev/null
 
-run() { QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$1" "$ticks" >"$2" 2>/dev/null; }
+# Each program keeps its settings in a fresh folder of its own, so both start from the panels' own values.
+run() {
+    XDG_CONFIG_HOME=$(mktemp -d -p "$work") QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$1" "$ticks" >"$2" 2>/dev/null
+}
 # A row's median in ms and its ratio to the reference.
 figures() { awk -v row="$2" 'index($0, row) == 1 { print $(NF-1), $NF }' "$1"; }
 
