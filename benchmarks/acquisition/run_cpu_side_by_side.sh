@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the acquisition run of an earlier revision (default 0d6d679, the instruments before their drawing
-# was made lighter) beside this tree's, then runs both at once, ROUNDS times (default 5), headless or under
-# Xvfb: both share the machine's load at every moment, so the ratio of their CPU holds on a busy machine
-# where either figure alone moves by a fifth from run to run. Prints each round's CPU of the process with
-# both instruments shown, and the median ratio.
+# Builds shown_cpu (the process's CPU with the main panel, the oscilloscope and the analyser shown on the
+# loopback cable, hearing a frame counter) from this tree's source against an earlier revision of the
+# program and against this tree, then runs both at once, ROUNDS times (default 5), headless or under Xvfb:
+# both share the machine's load at every moment, so the ratio of their CPU holds on a busy machine where
+# either figure alone moves by a fifth from run to run. Prints each round's figures and the median ratio.
+# Default revision 7c59be4: the program before its acquisition was made gapless and its drawing lighter
+# (each acquisition tick waited inside wiRecord for its block).
 #   run_cpu_side_by_side.sh [revision] [rounds] [seconds] [offscreen|xvfb]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-revision=${1:-0d6d679}
+revision=${1:-7c59be4}
 rounds=${2:-5}
 seconds=${3:-30}
 platform=${4:-offscreen}
@@ -15,25 +17,23 @@ build=${BUILD_DIR:-$root/build}
 work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-git -C "$root" worktree add --detach "$work/tree" "$revision" >/dev/null 2>&1
-cmake -S "$work/tree" -B "$work/build" -DBENCH_TESTS=OFF >/dev/null
-cmake --build "$work/build" --target acquisition_run -j4 >/dev/null
+source "$root/benchmarks/earlier_build.sh"
+build_earlier "$revision" shown_cpu benchmarks/acquisition benchmarks/acquisition/shown_cpu.cpp
 cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target acquisition_run -j4 >/dev/null
-earlier="$work/build/benchmarks/acquisition/acquisition_run"
-now="$build/benchmarks/acquisition/acquisition_run"
+cmake --build "$build" --target shown_cpu -j4 >/dev/null
+earlier="$work/build/benchmarks/acquisition/shown_cpu"
+now="$build/benchmarks/acquisition/shown_cpu"
 
-# The CPU figure of the phase with both instruments shown as they are ("now", the third column).
-shown_cpu() { awk '/^CPU of the process/ { print $(NF-2) }' "$1"; }
+shown_cpu() { awk '/^CPU of the process/ { print $NF }' "$1"; }
 
 # Each program keeps its settings in a fresh folder of its own, so both start from the panels' own values.
 run() {
     export XDG_CONFIG_HOME
     XDG_CONFIG_HOME=$(mktemp -d -p "$work")
     if [ "$platform" = xvfb ]; then
-        xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb WAVORA_DEVICE=loopback "$1" "$seconds" 2 >"$2" 2>&1
+        xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb WAVORA_DEVICE=loopback "$1" "$seconds" >"$2" 2>&1
     else
-        QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$1" "$seconds" 2 >"$2" 2>&1
+        QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$1" "$seconds" >"$2" 2>&1
     fi
 }
 

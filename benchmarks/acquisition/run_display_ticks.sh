@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the display-tick benchmark (display_ticks.cpp and its timing helpers, copied in) against an earlier revision of the program
-# (default 4f6110a, the ticks before they were made cheaper) beside this tree's, then runs both at once,
+# Builds the display-tick benchmark (display_ticks.cpp and its timing helpers, copied in) against an earlier
+# revision of the program (default 4f6110a, the ticks before they were made cheaper) beside this tree's,
+# then runs both at once,
 # ROUNDS times (default 5), headless: both share the machine's load at every moment. Prints each round's
 # medians of both instruments' display ticks, each as a ratio to the reference workload measured in the
 # same run, and the median over the rounds of this tree's tick time over the earlier revision's.
@@ -14,16 +15,9 @@ build=${BUILD_DIR:-$root/build}
 work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
-git -C "$root" worktree add --detach "$work/tree" "$revision" >/dev/null 2>&1
-mkdir -p "$work/tree/benchmarks/support"
-cp "$root/benchmarks/support/timing.h" "$work/tree/benchmarks/support/"
-cp "$root/benchmarks/acquisition/display_ticks.cpp" "$work/tree/benchmarks/acquisition/"
-if ! grep -q display_ticks "$work/tree/benchmarks/acquisition/CMakeLists.txt"; then
-    sed -n '/^# The two acquisition instruments. display ticks/,$p' "$root/benchmarks/acquisition/CMakeLists.txt" \
-        >>"$work/tree/benchmarks/acquisition/CMakeLists.txt"
-fi
-cmake -S "$work/tree" -B "$work/build" -DBENCH_TESTS=OFF >/dev/null
-cmake --build "$work/build" --target display_ticks -j4 >/dev/null
+source "$root/benchmarks/earlier_build.sh"
+build_earlier "$revision" display_ticks benchmarks/acquisition benchmarks/support/timing.h \
+    benchmarks/acquisition/display_ticks.cpp
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target display_ticks -j4 >/dev/null
 

@@ -1,0 +1,73 @@
+// The CPU of the process with the main panel, the oscilloscope and the analyser shown, running as they
+// are on the loopback cable while a frame counter plays (every frame the next count: a full-scale
+// sawtooth on the left, a slow ramp on the right). It calls only the run-time's and Wavora's oldest
+// calls, so run_cpu_side_by_side.sh builds this very source against an earlier revision of the program.
+//   shown_cpu [seconds]
+#include "Wavora.h"
+#include "general.h"
+#include "ui/uitest.h"
+#include "ui/userint.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kCounterFrames = 65536;
+constexpr int kSettleMs = 2000;  // panels laid out and the acquisition running before the measurement
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
+    setenv("WAVORA_DEVICE", "loopback", 0);
+    if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
+        return 1;
+    uitest::setPanelFolder(BENCH_PANELS_DIR);
+    bench = LoadPanel(0, "general.uir", 1);
+    osciloscop = LoadPanel(0, "osciloscop.uir", 1);
+    analizor = LoadPanel(0, "analizor.uir", 1);
+    if (bench <= 0 || osciloscop <= 0 || analizor <= 0)
+        return 1;
+    std::vector<short> low(kCounterFrames), high(kCounterFrames);
+    for (int i = 0; i < kCounterFrames; i++) {
+        low[static_cast<size_t>(i)] = static_cast<short>((i & 0xFF) - 128);
+        high[static_cast<size_t>(i)] = static_cast<short>((i >> 8) - 128);
+    }
+    int task = 0;
+    if (woOpen(2, 44100, 8) != 0 || woStart(kCounterFrames, -1, low.data(), high.data(), &task) != 0)
+        return 1;
+    DisplayPanel(bench);
+    DisplayPanel(analizor);
+    DisplayPanel(osciloscop);
+    runFor(kSettleMs);
+    const double cpuStart = cpuSeconds();
+    runFor(static_cast<int>(seconds * 1000));
+    const double cpu = cpuSeconds() - cpuStart;
+    std::printf("CPU of the process with the oscilloscope and the analyser shown, %% of one core: %.2f\n",
+                100.0 * cpu / seconds);
+    std::fflush(stdout);
+    woClear(task);
+    woClose();
+    wiClose();
+    return 0;
+}
