@@ -5,6 +5,7 @@
 // taken per second, the frames lost or repeated between and within blocks, the user-interface thread's time
 // spent waiting for input, the process's CPU, the median delay before a launcher press is handled, and the
 // display ticks' and redraws' medians.
+#include "../support/frame_counter.h"
 #include "Wavora.h"
 #include "analizor.h"
 #include "general.h"
@@ -36,7 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kCounterFrames = 65536;
 constexpr double kPossibleBlocks = 44100.0 / LUNGIME_BLOC;
 
 double msSince(Clock::time_point start)
@@ -96,13 +96,14 @@ void checkCounts(const short *left, const short *right, int frames)
     if (current == nullptr || left == nullptr || right == nullptr)
         return;
     for (int i = 0; i < frames; i++) {
-        const int count = (left[i] + 128) | ((right[i] + 128) << 8);
+        const int count = framecounter::countOf(left[i], right[i]);
         if (haveLastCount) {
-            const int step = ((count - lastCount - 1) % kCounterFrames + kCounterFrames) % kCounterFrames;
-            if (step < kCounterFrames / 2)
+            constexpr int frames = framecounter::kFrames;
+            const int step = ((count - lastCount - 1) % frames + frames) % frames;
+            if (step < frames / 2)
                 current->framesLost += step;
             else
-                current->framesRepeated += kCounterFrames - step;
+                current->framesRepeated += frames - step;
         }
         lastCount = count;
         haveLastCount = true;
@@ -292,13 +293,8 @@ int main(int argc, char *argv[])
     if (osciloscop <= 0 || analizor <= 0 || launcher == nullptr)
         return 1;
 
-    std::vector<short> low(kCounterFrames), high(kCounterFrames);
-    for (int i = 0; i < kCounterFrames; i++) {
-        low[static_cast<size_t>(i)] = static_cast<short>((i & 0xFF) - 128);
-        high[static_cast<size_t>(i)] = static_cast<short>((i >> 8) - 128);
-    }
     int task = 0;
-    if (woOpen(2, 44100, 8) != 0 || woStart(kCounterFrames, -1, low.data(), high.data(), &task) != 0)
+    if (framecounter::play(&task) != 0)
         return 1;
 
     EventTimer timing;

@@ -18,7 +18,8 @@ work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 source "$root/benchmarks/earlier_build.sh"
-build_earlier "$revision" shown_cpu benchmarks/acquisition benchmarks/acquisition/shown_cpu.cpp
+build_earlier "$revision" shown_cpu benchmarks/acquisition benchmarks/support/frame_counter.h \
+    benchmarks/acquisition/shown_cpu.cpp
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target shown_cpu -j4 >/dev/null
 earlier="$work/build/benchmarks/acquisition/shown_cpu"

@@ -1,8 +1,8 @@
 // The CPU of the process with the main panel, the oscilloscope and the analyser shown, running as they
-// are on the loopback cable while a frame counter plays (every frame the next count: a full-scale
-// sawtooth on the left, a slow ramp on the right). It calls only the run-time's and Wavora's oldest
+// are on the loopback cable while the frame counter plays (support/frame_counter.h). It calls only the run-time's and Wavora's oldest
 // calls, so run_cpu_side_by_side.sh builds this very source against an earlier revision of the program.
 //   shown_cpu [seconds]
+#include "../support/frame_counter.h"
 #include "Wavora.h"
 #include "general.h"
 #include "ui/uitest.h"
@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
-#include <vector>
 
 namespace {
 
-constexpr int kCounterFrames = 65536;
 constexpr int kSettleMs = 2000;  // panels laid out and the acquisition running before the measurement
 
 double cpuSeconds()
@@ -48,13 +46,8 @@ int main(int argc, char *argv[])
     analizor = LoadPanel(0, "analizor.uir", 1);
     if (bench <= 0 || osciloscop <= 0 || analizor <= 0)
         return 1;
-    std::vector<short> low(kCounterFrames), high(kCounterFrames);
-    for (int i = 0; i < kCounterFrames; i++) {
-        low[static_cast<size_t>(i)] = static_cast<short>((i & 0xFF) - 128);
-        high[static_cast<size_t>(i)] = static_cast<short>((i >> 8) - 128);
-    }
     int task = 0;
-    if (woOpen(2, 44100, 8) != 0 || woStart(kCounterFrames, -1, low.data(), high.data(), &task) != 0)
+    if (framecounter::play(&task) != 0)
         return 1;
     DisplayPanel(bench);
     DisplayPanel(analizor);
