@@ -1,11 +1,14 @@
-# Sourced by the side-by-side benchmark scripts, which set `root` (this tree) and `work` (a scratch folder
-# their exit trap removes with its worktree). build_earlier builds TARGET from this tree's benchmark
-# sources against an earlier REVISION of the program, so both sides run the very same benchmark: the FILES
-# (paths from the tree's root) are copied into a worktree of the revision, and the target's paragraph of
-# this tree's DIR/CMakeLists.txt is added there when the revision's lacks it. The program lands in
-# $work/build/DIR/TARGET.
-#   build_earlier REVISION TARGET DIR FILE...
-build_earlier() {
+# Sourced by the side-by-side benchmark scripts once they have set `root` (this tree) and `build` (its
+# build folder): makes the scratch folder `work`, removed at exit with its worktree, and gives
+# build_both, which builds TARGET from this tree's benchmark sources against an earlier REVISION of the
+# program and against this tree, so both sides run the very same benchmark: the FILES (paths from the
+# tree's root) are copied into a worktree of the revision, and the target's paragraph of this tree's
+# DIR/CMakeLists.txt is added there when the revision's lacks it. The programs are `earlier` and `now`.
+#   build_both REVISION TARGET DIR FILE...
+work=$(mktemp -d)
+trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+build_both() {
     local revision=$1 target=$2 dir=$3
     shift 3
     git -C "$root" worktree add --detach "$work/tree" "$revision" >/dev/null 2>&1
@@ -20,4 +23,8 @@ build_earlier() {
     fi
     cmake -S "$work/tree" -B "$work/build" --no-warn-unused-cli -DBENCH_TESTS=OFF >/dev/null
     cmake --build "$work/build" --target "$target" -j4 >/dev/null
+    cmake -S "$root" -B "$build" >/dev/null
+    cmake --build "$build" --target "$target" -j4 >/dev/null
+    earlier="$work/build/$dir/$target"
+    now="$build/$dir/$target"
 }

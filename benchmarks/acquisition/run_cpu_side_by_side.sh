@@ -14,16 +14,9 @@ rounds=${2:-5}
 seconds=${3:-30}
 platform=${4:-offscreen}
 build=${BUILD_DIR:-$root/build}
-work=$(mktemp -d)
-trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
 source "$root/benchmarks/earlier_build.sh"
-build_earlier "$revision" shown_cpu benchmarks/acquisition benchmarks/support/frame_counter.h \
+build_both "$revision" shown_cpu benchmarks/acquisition benchmarks/support/frame_counter.h \
     benchmarks/acquisition/shown_cpu.cpp
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target shown_cpu -j4 >/dev/null
-earlier="$work/build/benchmarks/acquisition/shown_cpu"
-now="$build/benchmarks/acquisition/shown_cpu"
 
 shown_cpu() { awk '/^CPU of the process/ { print $NF }' "$1"; }
 

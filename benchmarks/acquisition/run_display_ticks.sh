@@ -12,14 +12,9 @@ revision=${1:-4f6110a}
 rounds=${2:-5}
 ticks=${3:-1500}
 build=${BUILD_DIR:-$root/build}
-work=$(mktemp -d)
-trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
 source "$root/benchmarks/earlier_build.sh"
-build_earlier "$revision" display_ticks benchmarks/acquisition benchmarks/support/timing.h \
+build_both "$revision" display_ticks benchmarks/acquisition benchmarks/support/timing.h \
     benchmarks/acquisition/display_ticks.cpp
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target display_ticks -j4 >/dev/null
 
 # Each program keeps its settings in a fresh folder of its own, so both start from the panels' own values.
 run() {
@@ -32,8 +27,8 @@ echo "display ticks, median ms (/ reference) over $ticks ticks, headless; $revis
 osc=()
 ana=()
 for round in $(seq 1 "$rounds"); do
-    run "$work/build/benchmarks/acquisition/display_ticks" "$work/earlier.txt" &
-    run "$build/benchmarks/acquisition/display_ticks" "$work/now.txt" &
+    run "$earlier" "$work/earlier.txt" &
+    run "$now" "$work/now.txt" &
     wait
     read -r osc_before osc_before_ref < <(figures "$work/earlier.txt" "oscilloscope display tick")
     read -r osc_after osc_after_ref < <(figures "$work/now.txt" "oscilloscope display tick")
