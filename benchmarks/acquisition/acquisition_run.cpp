@@ -6,6 +6,7 @@
 // spent waiting for input, the process's CPU, the median delay before a launcher press is handled, and the
 // display ticks' and redraws' medians.
 #include "../support/frame_counter.h"
+#include "../support/timing.h"
 #include "Wavora.h"
 #include "analizor.h"
 #include "general.h"
@@ -30,19 +31,15 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
+using benchtiming::cpuSeconds;
+using benchtiming::msSince;
 constexpr double kPossibleBlocks = 44100.0 / LUNGIME_BLOC;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 double median(std::vector<double> values)
 {
@@ -58,13 +55,6 @@ double total(const std::vector<double> &values)
     for (double value : values)
         sum += value;
     return sum;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
 // What one phase measured.

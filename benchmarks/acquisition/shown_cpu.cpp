@@ -3,6 +3,7 @@
 // calls, so run_cpu_side_by_side.sh builds this very source against an earlier revision of the program.
 //   shown_cpu [seconds]
 #include "../support/frame_counter.h"
+#include "../support/timing.h"
 #include "Wavora.h"
 #include "general.h"
 #include "ui/uitest.h"
@@ -12,18 +13,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kSettleMs = 2000;  // panels laid out and the acquisition running before the measurement
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void runFor(int milliseconds)
 {
@@ -53,9 +46,9 @@ int main(int argc, char *argv[])
     DisplayPanel(analizor);
     DisplayPanel(osciloscop);
     runFor(kSettleMs);
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = benchtiming::cpuSeconds();
     runFor(static_cast<int>(seconds * 1000));
-    const double cpu = cpuSeconds() - cpuStart;
+    const double cpu = benchtiming::cpuSeconds() - cpuStart;
     std::printf("CPU of the process with the oscilloscope and the analyser shown, %% of one core: %.2f\n",
                 100.0 * cpu / seconds);
     std::fflush(stdout);

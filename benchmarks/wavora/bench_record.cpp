@@ -3,11 +3,10 @@
 // "Time" is wall time per block; "CPU" the calling thread's CPU time; process_cpu_ms adds the cable's own
 // thread. BM_BusyPollRecord polls with no pause at all, for comparison; BM_ContinuousRecord takes the blocks
 // of a continuous recording, which follow one another with no gap (46.4 ms each).
+#include "../support/timing.h"
 #include "wavora_state.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <vector>
@@ -17,14 +16,6 @@ namespace {
 constexpr int kFrames = 2048;
 constexpr double kBlockMs = 1000.0 * kFrames / 44100.0;
 
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 // Opens the input as the instruments do and reports the shared counters when the run ends.
 template <typename RecordOne> void runRecording(benchmark::State &state, RecordOne recordOne)
 {
@@ -33,7 +24,7 @@ template <typename RecordOne> void runRecording(benchmark::State &state, RecordO
         return;
     }
     std::vector<short> left(kFrames), right(kFrames);
-    double cpuBefore = processCpuMs();
+    double cpuBefore = 1000.0 * benchtiming::cpuSeconds();
     for (auto _ : state) {
         if (recordOne(left.data(), right.data()) != 0) {
             state.SkipWithError("recording failed");
@@ -43,7 +34,7 @@ template <typename RecordOne> void runRecording(benchmark::State &state, RecordO
     }
     double blocks = double(state.iterations());
     state.counters["block_ms"] = kBlockMs;
-    state.counters["process_cpu_ms"] = blocks > 0 ? (processCpuMs() - cpuBefore) / blocks : 0.0;
+    state.counters["process_cpu_ms"] = blocks > 0 ? (1000.0 * benchtiming::cpuSeconds() - cpuBefore) / blocks : 0.0;
     wiInitBlaster();
 }
 
