@@ -82,19 +82,51 @@ PanelUiLoader &panelLoader()
 // stack: deeper files are refused before it reads them.
 constexpr int maximumNesting = 256;
 
-bool nestedTooDeep(QIODevice &file)
+// A form layout makes the rows up to an item's one at a time, moving every row after it each time, and a
+// grid layout sizes its tables by its furthest cell: an item far out would take minutes or all the memory,
+// so every item must lie within this many rows and columns.
+constexpr int maximumLayoutCells = 256;
+
+// An <item>'s cell as the form reader takes it (an attribute it cannot read as a number counts as its
+// default), or a reason when the cell lies outside the bound.
+std::string layoutCellFault(const QXmlStreamAttributes &attributes)
+{
+    const auto read = [&attributes](const char *name, int otherwise) {
+        bool valid = false;
+        const int value = attributes.value(QLatin1String(name)).toInt(&valid);
+        return valid ? value : otherwise;
+    };
+    const int row = read("row", 0), column = read("column", 0);
+    const int rowSpan = read("rowspan", 1), columnSpan = read("colspan", 1);
+    const auto within = [](int start, int span) {
+        return start >= 0 && span >= 1 && start < maximumLayoutCells && span <= maximumLayoutCells - start;
+    };
+    if (within(row, rowSpan) && within(column, columnSpan))
+        return {};
+    return "a layout item (row " + std::to_string(row) + ", column " + std::to_string(column) + ", rowspan " +
+           std::to_string(rowSpan) + ", colspan " + std::to_string(columnSpan) + ") lies outside the " +
+           std::to_string(maximumLayoutCells) + " rows and columns a layout may have";
+}
+
+// What in the file's structure the form reader cannot be trusted with, or nothing; the file is rewound.
+std::string structuralFault(QIODevice &file)
 {
     QXmlStreamReader reader(&file);
+    std::string fault;
     int depth = 0;
-    while (!reader.atEnd() && depth <= maximumNesting) {
+    while (!reader.atEnd() && fault.empty()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            ++depth;
-        else if (token == QXmlStreamReader::EndElement)
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > maximumNesting)
+                fault = "it nests elements deeper than " + std::to_string(maximumNesting) + " levels";
+            else if (reader.name() == QLatin1String("item"))
+                fault = layoutCellFault(reader.attributes());
+        } else if (token == QXmlStreamReader::EndElement) {
             --depth;
+        }
     }
     file.seek(0);
-    return depth > maximumNesting;
+    return fault;
 }
 
 // The form builder's warnings while a file is read (uncategorised ones) become the reason on our one
@@ -262,9 +294,8 @@ int LoadPanel(int, const char *fileName, int panelId)
     if (!file.open(QIODevice::ReadOnly))
         return loadFailed(name, {UIEPanelNotFound, "cannot read " + path});
 
-    if (nestedTooDeep(file))
-        return loadFailed(name, {UIEBadPanelFile, "it nests elements deeper than " + std::to_string(maximumNesting) +
-                                                      " levels"});
+    if (const std::string fault = structuralFault(file); !fault.empty())
+        return loadFailed(name, {UIEBadPanelFile, fault});
 
     PanelUiLoader &loader = panelLoader();
     installControlAccessibility();  // before any control is made: Qt keeps the first interface it makes

@@ -108,54 +108,114 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailureCase{"unknown_class.uir", 1, UIEBadPanelFile, {"unknown_class.uir", "QNoSuchWidget"}},
                       LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
 
-// A panel file of `levels` widgets, each inside the one before, written to a temporary file.
-class NestedPanelFile {
+// A panel file with the given text, written to a temporary file.
+class TemporaryPanelFile {
 public:
-    explicit NestedPanelFile(int levels)
+    explicit TemporaryPanelFile(const std::string &text)
     {
-        char name[] = "/tmp/nested_panel_XXXXXX";
+        char name[] = "/tmp/ui_panel_XXXXXX";
         close(mkstemp(name));
         path_ = name;
-        std::ofstream file(path_);
-        file << "<?xml version=\"1.0\"?>\n<ui version=\"4.0\">\n";
-        for (int level = 0; level < levels; ++level)
-            file << "<widget class=\"QWidget\" name=\"LEVEL" << level << "\">";
-        for (int level = 0; level < levels; ++level)
-            file << "</widget>";
-        file << "\n</ui>\n";
+        std::ofstream(path_) << text;
     }
-    ~NestedPanelFile() { unlink(path_.c_str()); }
+    ~TemporaryPanelFile() { unlink(path_.c_str()); }
     const char *path() const { return path_.c_str(); }
 
 private:
     std::string path_;
 };
 
+// A panel file of `levels` widgets, each inside the one before.
+std::string nestedPanel(int levels)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<ui version=\"4.0\">\n";
+    for (int level = 0; level < levels; ++level)
+        text += "<widget class=\"QWidget\" name=\"LEVEL" + std::to_string(level) + "\">";
+    for (int level = 0; level < levels; ++level)
+        text += "</widget>";
+    return text + "\n</ui>\n";
+}
+
 // The <ui> element and 255 widgets make 256 levels, the most a panel file may nest.
 TEST(LoadPanel, NestingUpToTheBoundLoads)
 {
-    const NestedPanelFile file(255);
+    const TemporaryPanelFile file(nestedPanel(255));
     const int handle = LoadPanel(0, file.path(), 1);
     EXPECT_GT(handle, 0);
     uitest::discardPanels();
 }
 
-class DeeplyNested : public ::testing::TestWithParam<int> {};
-
-TEST_P(DeeplyNested, IsRefusedWithOneLineInsteadOfOverflowingTheStack)
+// Loads the file, expecting it refused with one line on stderr that names it and holds `reason`.
+void expectRefused(const TemporaryPanelFile &file, const std::string &reason)
 {
-    const NestedPanelFile file(GetParam());
     StderrCapture capture;
     const int handle = LoadPanel(0, file.path(), 1);
     const std::string text = capture.text();
     EXPECT_EQ(handle, UIEBadPanelFile);
     EXPECT_EQ(lineCount(text), 1) << text;
     EXPECT_NE(text.find(file.path()), std::string::npos) << text;
-    EXPECT_NE(text.find("256 levels"), std::string::npos) << text;
+    EXPECT_NE(text.find(reason), std::string::npos) << text;
+}
+
+class DeeplyNested : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeeplyNested, IsRefusedWithOneLineInsteadOfOverflowingTheStack)
+{
+    expectRefused(TemporaryPanelFile(nestedPanel(GetParam())), "256 levels");
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, DeeplyNested, ::testing::Values(256, 50000),
                          [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "Levels"; });
+
+// A panel whose one layout (of the given class) holds two buttons, the second at the cell `cell` (the
+// attributes of its <item>).
+std::string layoutPanel(const std::string &layoutClass, const std::string &cell)
+{
+    return "<?xml version=\"1.0\"?>\n<ui version=\"4.0\"><widget class=\"QWidget\" name=\"CELLS\">"
+           "<layout class=\"" + layoutClass + "\" name=\"CELLS_LAYOUT\">"
+           "<item row=\"0\" column=\"0\"><widget class=\"QPushButton\" name=\"CELLS_FIRST\"/></item>"
+           "<item " + cell + "><widget class=\"QPushButton\" name=\"CELLS_SECOND\"/></item>"
+           "</layout></widget></ui>\n";
+}
+
+struct LayoutCellCase {
+    const char *layoutClass;
+    const char *cell;
+    const char *named;  // what the one stderr line must hold
+};
+
+void PrintTo(const LayoutCellCase &value, std::ostream *out) { *out << value.layoutClass << " " << value.cell; }
+
+// A form layout makes every row up to an item's one at a time, moving all the rows after it each time, and
+// a grid layout sizes its tables by the furthest cell: a cell far out would hang the loader or exhaust the
+// memory, so it is refused before the file is read.
+class FarLayoutCell : public ::testing::TestWithParam<LayoutCellCase> {};
+
+TEST_P(FarLayoutCell, IsRefusedWithOneLineBeforeTheLayoutIsMade)
+{
+    expectRefused(TemporaryPanelFile(layoutPanel(GetParam().layoutClass, GetParam().cell)), GetParam().named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, FarLayoutCell,
+    ::testing::Values(LayoutCellCase{"QFormLayout", "row=\"18030\" column=\"1\"", "row 18030"},
+                      LayoutCellCase{"QFormLayout", "row=\"2147483647\" column=\"0\"", "row 2147483647"},
+                      LayoutCellCase{"QGridLayout", "row=\"2000000000\" column=\"0\"", "row 2000000000"},
+                      LayoutCellCase{"QGridLayout", "row=\"0\" column=\"256\"", "column 256"},
+                      LayoutCellCase{"QGridLayout", "row=\"1\" column=\"0\" rowspan=\"256\"", "rowspan 256"},
+                      LayoutCellCase{"QGridLayout", "row=\"1\" column=\"1\" colspan=\"2000000000\"", "colspan 2000000000"},
+                      LayoutCellCase{"QGridLayout", "row=\"-1\" column=\"0\"", "row -1"},
+                      LayoutCellCase{"QGridLayout", "row=\"1\" column=\"0\" colspan=\"0\"", "colspan 0"}));
+
+// Cells up to the last of the 256 rows and columns a layout may have load, in either layout.
+TEST(LoadPanel, LayoutCellsUpToTheBoundLoad)
+{
+    for (const char *layoutClass : {"QFormLayout", "QGridLayout"}) {
+        const TemporaryPanelFile file(layoutPanel(layoutClass, "row=\"254\" column=\"1\" rowspan=\"2\""));
+        EXPECT_GT(LoadPanel(0, file.path(), 1), 0) << layoutClass;
+        uitest::discardPanels();
+    }
+}
 
 // Qt Designer's plugins (the Qwt and web widget plugins among them) are never mapped: the run-time makes
 // its own widget classes.
