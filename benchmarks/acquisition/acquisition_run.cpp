@@ -6,6 +6,7 @@
 // spent waiting for input, the process's CPU, the median delay before a launcher press is handled, and the
 // display ticks' and redraws' medians.
 #include "../support/frame_counter.h"
+#include "../support/instrument_panels.h"
 #include "../support/timing.h"
 #include "Wavora.h"
 #include "analizor.h"
@@ -272,15 +273,10 @@ int main(int argc, char *argv[])
     const double beforeSeconds = argc > 2 ? std::atof(argv[2]) : 10.0;
     const double idleSeconds = 5.0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("WAVORA_DEVICE", "loopback", 0);
-    if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
+    if (!instrumentpanels::load(argv))
         return 1;
-    uitest::setPanelFolder(BENCH_PANELS_DIR);
-    bench = LoadPanel(0, "general.uir", 1);
-    osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-    analizor = LoadPanel(0, "analizor.uir", 1);
     auto *launcher = qobject_cast<QAbstractButton *>(uitest::control(bench, GENERAL_GENERATOR));
-    if (osciloscop <= 0 || analizor <= 0 || launcher == nullptr)
+    if (launcher == nullptr)
         return 1;
 
     int task = 0;

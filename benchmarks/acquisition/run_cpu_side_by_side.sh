@@ -16,7 +16,7 @@ platform=${4:-offscreen}
 build=${BUILD_DIR:-$root/build}
 source "$root/benchmarks/earlier_build.sh"
 build_both "$revision" shown_cpu benchmarks/acquisition benchmarks/support/frame_counter.h \
-    benchmarks/support/timing.h benchmarks/acquisition/shown_cpu.cpp
+    benchmarks/support/instrument_panels.h benchmarks/support/timing.h benchmarks/acquisition/shown_cpu.cpp
 
 shown_cpu() { awk '/^CPU of the process/ { print $NF }' "$1"; }
 

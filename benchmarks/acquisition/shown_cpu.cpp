@@ -3,10 +3,10 @@
 // calls, so run_cpu_side_by_side.sh builds this very source against an earlier revision of the program.
 //   shown_cpu [seconds]
 #include "../support/frame_counter.h"
+#include "../support/instrument_panels.h"
 #include "../support/timing.h"
 #include "Wavora.h"
 #include "general.h"
-#include "ui/uitest.h"
 #include "ui/userint.h"
 
 #include <QEventLoop>
@@ -30,14 +30,7 @@ void runFor(int milliseconds)
 int main(int argc, char *argv[])
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
-    setenv("WAVORA_DEVICE", "loopback", 0);
-    if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
-        return 1;
-    uitest::setPanelFolder(BENCH_PANELS_DIR);
-    bench = LoadPanel(0, "general.uir", 1);
-    osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-    analizor = LoadPanel(0, "analizor.uir", 1);
-    if (bench <= 0 || osciloscop <= 0 || analizor <= 0)
+    if (!instrumentpanels::load(argv))
         return 1;
     int task = 0;
     if (framecounter::play(&task) != 0)
