@@ -87,8 +87,8 @@ constexpr int maximumNesting = 256;
 // so every item must lie within this many rows and columns.
 constexpr int maximumLayoutCells = 256;
 
-// An <item>'s cell as the form reader takes it (an attribute it cannot read as a number counts as its
-// default), or a reason when the cell lies outside the bound.
+// Why an <item>'s cell, read as the form reader reads it (an attribute that is no number counts as its
+// default), lies outside the bound; empty when it lies within.
 std::string layoutCellFault(const QXmlStreamAttributes &attributes)
 {
     const auto read = [&attributes](const char *name, int otherwise) {
