@@ -183,6 +183,8 @@ WAVORA_API int woSetVolume(double left, double right);
 WAVORA_API int woGetVolume(double *left, double *right);
 
 /* WAV files and system sounds. */
+/* wfSaveBuffer and wfSaveFrames replace the file whole or not at all; when they fail with WaveErrFileCreate,
+ * WaveErrChunkCreate, WaveErrFileWrite, WaveErrChunk or WaveErrFileClose, errno holds the system's reason. */
 WAVORA_API int wfSaveBuffer(const char *fileName, int channels, int rate, int bits);
 WAVORA_API int wfLoadBuffer(const char *fileName, int *channels, int *rate, int *bits, int *frames);
 /* Saves frames the caller holds as a PCM WAV file laid out as wfSaveBuffer's: `bytes` bytes of interleaved

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 
@@ -187,13 +188,15 @@ HMMIO openForReading(const char *fileName, std::uint64_t *fileLength)
 }
 
 // Creates a file and writes a whole WAV file of the given frames into it; the file appears only when all of
-// it is written.
+// it is written. A failure of the file itself leaves the system's reason in errno.
 int saveFile(const char *fileName, int channels, int rate, int bits, const unsigned char *data, DWORD bytes)
 {
     if (!validSaveFormat(channels, rate, bits))
         return WaveErrBadParam;
-    if (fileName == nullptr)
+    if (fileName == nullptr) {
+        errno = EINVAL;
         return WaveErrFileCreate;
+    }
     HMMIO file = mmioOpenA(fileName, nullptr, MMIO_CREATE | MMIO_WRITE);
     if (file == nullptr)
         return WaveErrFileCreate;

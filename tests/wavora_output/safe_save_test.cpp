@@ -1,7 +1,9 @@
-// Saving over a file: the target is replaced whole or not at all (kills and failed writes included), keeps
-// its permissions, is reached through symbolic links, and bad format arguments write nothing.
+// Saving over a file: the target is replaced whole or not at all (kills, failed writes, full and read-only
+// file systems included) with the system's reason in errno, keeps its permissions, is reached through
+// symbolic links, takes names as long as the folder allows, and bad format arguments write nothing.
 #include "output_fixture.h"
 #include "saved_pattern.h"
+#include "scratch_mount.h"
 
 #include <climits>
 #include <csignal>
@@ -129,6 +131,7 @@ TEST_F(SafeSave, AWriteFailingHalfwayLeavesTheOldFileAndNoTemporary)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(status, WaveErrFileWrite);
+    EXPECT_EQ(errno, EFBIG) << std::strerror(errno);
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), before);
     EXPECT_TRUE(holdsWholePattern(target));
@@ -199,6 +202,103 @@ TEST_F(SafeSave, TargetsThatCannotBeWrittenAreRefusedAndKept)
         EXPECT_EQ(glpRawDataOutBuffer[0], 1);
     }
     EXPECT_TRUE(strayFiles({"readonly.wav", "fifo.wav", "loop.wav"}).empty());
+}
+
+// What a failed save leaves in errno, for targets that cannot be created.
+struct RefusedTarget {
+    const char *name;
+    std::string (*make)(const std::string &folder);  // makes the target's surroundings, returns its path
+    int reason;
+};
+
+void PrintTo(const RefusedTarget &value, std::ostream *out) { *out << value.name; }
+
+class RefusedTargets : public SafeSave, public ::testing::WithParamInterface<RefusedTarget> {};
+
+TEST_P(RefusedTargets, SayWhyInErrnoAndLeaveNothing)
+{
+    const std::string made = GetParam().make(folder());
+    ASSERT_TRUE(holdRecordedPattern(4, 100));
+    errno = 0;
+    EXPECT_EQ(wfSaveBuffer(made.c_str(), kPatternChannels, kPatternRate, kPatternBits), WaveErrFileCreate);
+    EXPECT_EQ(errno, GetParam().reason) << std::strerror(errno);
+    const std::vector<unsigned char> frames(8, 0x80);
+    errno = 0;
+    EXPECT_EQ(wfSaveFrames(made.c_str(), 2, 44100, 8, frames.data(), unsigned(frames.size())), WaveErrFileCreate);
+    EXPECT_EQ(errno, GetParam().reason) << std::strerror(errno);
+    EXPECT_TRUE(strayFiles({"made"}).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RefusedTargets,
+    ::testing::Values(
+        RefusedTarget{"MissingFolder", [](const std::string &f) { return f + "/no/such/folder.wav"; }, ENOENT},
+        RefusedTarget{"AFolder",
+                      [](const std::string &f) {
+                          std::filesystem::create_directory(f + "/made");
+                          return f + "/made";
+                      },
+                      EISDIR},
+        RefusedTarget{"ALinkToItself",
+                      [](const std::string &f) {
+                          std::filesystem::create_symlink("made", f + "/made");
+                          return f + "/made";
+                      },
+                      ELOOP},
+        RefusedTarget{"ANameLongerThanTheFolderTakes",
+                      [](const std::string &f) { return f + "/" + std::string(NAME_MAX + 1, 'n'); }, ENAMETOOLONG}),
+    [](const ::testing::TestParamInfo<RefusedTarget> &info) { return std::string(info.param.name); });
+
+TEST_F(SafeSave, NamesUpToTheLongestTheFolderTakesAreSaved)
+{
+    // The temporary cannot be the name plus six characters here: it is cut short, whole characters kept.
+    std::string accented;
+    while (accented.size() + 2 <= NAME_MAX - 4)
+        accented += "\xc3\xa9";
+    const std::vector<std::string> names = {std::string(246, 'n') + ".wav", std::string(NAME_MAX - 4, 'm') + ".wav",
+                                            accented + ".wav"};
+    unsigned seed = 10;
+    for (const std::string &name : names) {
+        save(tempPath(name), seed);
+        EXPECT_TRUE(holdsWholePattern(tempPath(name))) << name.size() << " bytes";
+        EXPECT_EQ(glpRawDataOutBuffer[0], seed);
+        save(tempPath(name), seed + 1);
+        EXPECT_TRUE(holdsWholePattern(tempPath(name))) << "saved over, " << name.size() << " bytes";
+        EXPECT_EQ(glpRawDataOutBuffer[0], seed + 1);
+        seed += 2;
+    }
+    EXPECT_TRUE(strayFiles(names).empty());
+}
+
+TEST_F(SafeSave, AFullOrReadOnlyFileSystemKeepsTheOldFileAndSaysWhy)
+{
+    testsupport::ScratchMount disk(256 * 1024);
+    if (!disk.problem().empty())
+        GTEST_SKIP() << disk.problem();
+    const std::string target = disk.path("kept.wav");
+    save(target, 3);
+    const auto contents = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<unsigned char> before = contents(target);
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(holdRecordedPattern(4, kSavedBytes));
+    errno = 0;
+    EXPECT_EQ(wfSaveBuffer(target.c_str(), kPatternChannels, kPatternRate, kPatternBits), WaveErrChunkCreate);
+    EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+    EXPECT_EQ(contents(target), before);
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    errno = 0;
+    EXPECT_EQ(wfSaveBuffer(target.c_str(), kPatternChannels, kPatternRate, kPatternBits), WaveErrFileCreate);
+    EXPECT_EQ(errno, EROFS) << std::strerror(errno);
+    EXPECT_EQ(contents(target), before);
+    std::vector<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(disk.path("")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".filler", "kept.wav"})) << "no temporary left";
 }
 
 struct FormatCase {

@@ -1,7 +1,8 @@
 // RIFF file access over ordinary files: open, create and find chunks, read and write their bytes.
 // Files are untrusted: every declared size is only a number to compare and add in 64 bits; reads and
 // searches end at the end of the file, and nothing is allocated from a size a file declares. A created
-// file replaces its target only once it is whole, so no failure or kill leaves a half-written target.
+// file replaces its target only once it is whole, so no failure or kill leaves a half-written target; when
+// creating, writing or closing one fails, errno says why.
 #include "platform/waveaudio.h"
 
 #include <cerrno>
@@ -71,12 +72,16 @@ bool writeAt(const MmioFile *file, std::uint64_t offset, const void *bytes, std:
 {
     std::size_t done = 0;
     while (done < count) {
-        if (offset + done > std::uint64_t(INT64_MAX))
+        if (offset + done > std::uint64_t(INT64_MAX)) {
+            errno = EFBIG;
             return false;
+        }
         ssize_t put = pwrite(file->descriptor, static_cast<const char *>(bytes) + done, count - done,
                              static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR)
             continue;
+        if (put == 0)
+            errno = EIO;
         if (put <= 0)
             return false;
         done += static_cast<std::size_t>(put);
@@ -93,7 +98,8 @@ std::string folderOf(const std::string &path)
 }
 
 // The file a name finally stands for, following symbolic links also to a file that does not exist yet: a
-// save through a link replaces the file it points to, and the link stays a link. False for a loop.
+// save through a link replaces the file it points to, and the link stays a link. False (errno set) for a
+// loop or a link that cannot be read.
 bool followLinks(std::string path, std::string *resolved)
 {
     for (int hops = 0; hops < 40; ++hops) {
@@ -104,12 +110,43 @@ bool followLinks(std::string path, std::string *resolved)
         }
         char link[PATH_MAX];
         ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length >= 0 && std::size_t(length) == sizeof link)
+            errno = ENAMETOOLONG;
         if (length < 0 || std::size_t(length) == sizeof link)
             return false;
         std::string next(link, std::size_t(length));
         path = next[0] == '/' ? next : folderOf(path) + "/" + next;
     }
+    errno = ELOOP;
     return false;
+}
+
+// The pattern of a temporary beside the target: the target's name and six random characters, the name cut
+// short (at the start of a UTF-8 character) where the folder's longest name would not hold them all.
+std::string temporaryPattern(const std::string &target)
+{
+    const std::string suffix = ".XXXXXX";
+    const std::string::size_type slash = target.rfind('/');
+    const std::string::size_type nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const long longestName = pathconf(folderOf(target).c_str(), _PC_NAME_MAX);
+    const std::size_t room = std::size_t(longestName > 0 ? longestName : NAME_MAX) - suffix.size();
+    std::size_t nameLength = target.size() - nameStart;
+    if (nameLength > room) {
+        nameLength = room;
+        while (nameLength > 0 && (static_cast<unsigned char>(target[nameStart + nameLength]) & 0xC0) == 0x80)
+            --nameLength;
+    }
+    return target.substr(0, nameStart + nameLength) + suffix;
+}
+
+// Closes and removes a temporary on a failure path, keeping the errno of the failure.
+void discardTemporary(int descriptor, const std::string &temporary)
+{
+    const int reason = errno;
+    if (descriptor >= 0)
+        close(descriptor);
+    unlink(temporary.c_str());
+    errno = reason;
 }
 
 // The mode a newly created file gets: 0666 less the umask. The umask is read from /proc, because setting it
@@ -137,20 +174,24 @@ HMMIO createReplacement(const char *fileName, bool readable)
     mode_t mode = newFileMode();
     struct stat existing;
     if (stat(target.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        if (!S_ISREG(existing.st_mode)) {
+            errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return nullptr;
         mode = existing.st_mode & 07777;
     } else if (errno != ENOENT) {
         return nullptr;
     }
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = temporaryPattern(target);
     int descriptor = mkostemp(&temporary[0], O_CLOEXEC);
     if (descriptor < 0)
         return nullptr;
     auto *file = new (std::nothrow) MmioFile{descriptor, readable, true, 0, temporary, target, mode};
     if (file == nullptr) {
-        close(descriptor);
-        unlink(temporary.c_str());
+        errno = ENOMEM;
+        discardTemporary(descriptor, temporary);
     }
     return file;
 }
@@ -159,10 +200,12 @@ HMMIO createReplacement(const char *fileName, bool readable)
 // target is at every moment the old file or the whole new one; then the folder's new entry on disk.
 MMRESULT replaceTarget(const MmioFile *file)
 {
-    bool written = fchmod(file->descriptor, file->targetMode) == 0 && fsync(file->descriptor) == 0;
-    written = close(file->descriptor) == 0 && written;
-    if (!written || rename(file->temporary.c_str(), file->target.c_str()) != 0) {
-        unlink(file->temporary.c_str());
+    if (fchmod(file->descriptor, file->targetMode) != 0 || fsync(file->descriptor) != 0) {
+        discardTemporary(file->descriptor, file->temporary);
+        return MMIOERR_CANNOTWRITE;
+    }
+    if (close(file->descriptor) != 0 || rename(file->temporary.c_str(), file->target.c_str()) != 0) {
+        discardTemporary(-1, file->temporary);
         return MMIOERR_CANNOTWRITE;
     }
     int folder = open(folderOf(file->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -217,8 +260,7 @@ MMRESULT mmioClose(HMMIO file, UINT flags)
     if (file->temporary.empty()) {
         result = close(file->descriptor) == 0 ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
     } else if ((flags & MMIO_DISCARDNEW) != 0) {
-        close(file->descriptor);
-        unlink(file->temporary.c_str());
+        discardTemporary(file->descriptor, file->temporary);
     } else {
         result = replaceTarget(file);
     }
@@ -264,8 +306,10 @@ MMRESULT mmioCreateChunk(HMMIO file, MMCKINFO *chunk, UINT flags)
     const bool withFormType = (flags & (MMIO_CREATERIFF | MMIO_CREATELIST)) != 0;
 
     const std::uint64_t dataOffset = file->position + chunkHeaderBytes;
-    if (dataOffset > largestOffset)
+    if (dataOffset > largestOffset) {
+        errno = EFBIG;
         return MMIOERR_CANNOTWRITE;
+    }
     unsigned char header[chunkHeaderBytes + formTypeBytes];
     storeLittleEndian32(chunk->ckid, header);
     storeLittleEndian32(chunk->cksize, header + 4);
@@ -294,8 +338,10 @@ MMRESULT mmioAscend(HMMIO file, MMCKINFO *chunk, UINT)
     if (chunk->dwDataOffset < chunkHeaderBytes || file->position < chunk->dwDataOffset)
         return MMIOERR_CANNOTSEEK;
     const std::uint64_t size = file->position - chunk->dwDataOffset;
-    if (size > UINT32_MAX)
+    if (size > UINT32_MAX) {
+        errno = EFBIG;
         return MMIOERR_CANNOTWRITE;
+    }
     if (size != chunk->cksize) {
         unsigned char sizeField[4];
         storeLittleEndian32(static_cast<DWORD>(size), sizeField);
