@@ -29,6 +29,42 @@ protected:
 
     std::string prefix() const { return folder.path() + "/prefix"; }
 
+    Environment pkgConfig() const
+    {
+        return {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()}, {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
+    }
+
+    // pkg-config's compile and link flags for the installed library, which must point into the prefix.
+    std::string clientFlags() const
+    {
+        ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--cflags", "--libs", "wavora"}, pkgConfig(), "/", 30);
+        EXPECT_EQ(flags.exitCode, 0) << flags.err;
+        const auto pointsIntoPrefix = [&](const std::string &text) {
+            return text.find("-I" + prefix() + "/include") != std::string::npos &&
+                   text.find("-L" + libdir.string()) != std::string::npos;
+        };
+        if (!pointsIntoPrefix(flags.out)) {
+            ADD_FAILURE() << "wavora.pc does not point into the prefix it was installed to: " << flags.out;
+            // The rest still shows whether the installed files work, with the prefix taken from the file's place.
+            flags = runProgram("/usr/bin/pkg-config", {"--define-prefix", "--cflags", "--libs", "wavora"}, pkgConfig(),
+                               "/", 30);
+            EXPECT_TRUE(pointsIntoPrefix(flags.out)) << flags.out;
+        }
+        return flags.out;
+    }
+
+    // Builds the C client with `flags` (and the sanitizer flags of this build) into `client`.
+    void buildClient(const std::string &flags, const std::string &client) const
+    {
+        std::vector<std::string> args;
+        std::istringstream words(flags + " " + CLIENT_FLAGS);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.insert(args.begin(), {CLIENT_SOURCE, "-o", client});
+        const ProgramRun build = runProgram(C_COMPILER, args, {}, folder.path(), 120);
+        ASSERT_EQ(build.exitCode, 0) << build.out << build.err;
+    }
+
     TempFolder folder;
     fs::path libdir;
 };
@@ -93,29 +129,10 @@ TEST_F(InstalledTree, LibraryIsReachedThroughItsSoname)
 
 TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibrary)
 {
-    const Environment pkgConfig = {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()},
-                                   {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
-    ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--cflags", "--libs", "wavora"}, pkgConfig, "/", 30);
-    ASSERT_EQ(flags.exitCode, 0) << flags.err;
-    const auto pointsIntoPrefix = [&](const std::string &text) {
-        return text.find("-I" + prefix() + "/include") != std::string::npos &&
-               text.find("-L" + libdir.string()) != std::string::npos;
-    };
-    if (!pointsIntoPrefix(flags.out)) {
-        ADD_FAILURE() << "wavora.pc does not point into the prefix it was installed to: " << flags.out;
-        // The rest still shows whether the installed files work, with the prefix taken from the file's place.
-        flags = runProgram("/usr/bin/pkg-config", {"--define-prefix", "--cflags", "--libs", "wavora"}, pkgConfig, "/", 30);
-        ASSERT_TRUE(pointsIntoPrefix(flags.out)) << flags.out;
-    }
-
-    std::vector<std::string> args;
-    std::istringstream words(flags.out + " " + CLIENT_FLAGS);
-    for (std::string word; words >> word;)
-        args.push_back(word);
+    std::string flags;
+    ASSERT_NO_FATAL_FAILURE(flags = clientFlags());
     const std::string client = folder.path() + "/wavora_client";
-    args.insert(args.begin(), {CLIENT_SOURCE, "-o", client});
-    const ProgramRun build = runProgram(C_COMPILER, args, {}, folder.path(), 120);
-    ASSERT_EQ(build.exitCode, 0) << build.out << build.err;
+    ASSERT_NO_FATAL_FAILURE(buildClient(flags, client));
 
     const ProgramRun run = runProgram(client, {}, {{"LD_LIBRARY_PATH", libdir.string()}, {"WAVORA_DEVICE", "loopback"}},
                                       folder.path(), 30);
@@ -130,6 +147,33 @@ TEST_F(InstalledTree, CProgramBuildsWithPkgConfigAndRunsAgainstTheInstalledLibra
     EXPECT_NE(run.out.find("open no such sound device: bench_no_such_pcm: cannot open (No such file or directory)"),
               std::string::npos)
         << run.out;
+}
+
+// A prefix the loader does not search (as ~/.local): a client built with pkg-config's flags alone does not
+// start without LD_LIBRARY_PATH; built with the library's folder recorded (-Wl,-rpath and pkg-config's libdir,
+// as the README says), it starts without it.
+TEST_F(InstalledTree, CProgramOutsideTheLoadersPathsStartsWithTheLibraryFolderRecordedInIt)
+{
+    std::string flags;
+    ASSERT_NO_FATAL_FAILURE(flags = clientFlags());
+    const ProgramRun variable = runProgram("/usr/bin/pkg-config", {"--variable=libdir", "wavora"}, pkgConfig(), "/", 30);
+    ASSERT_EQ(variable.exitCode, 0) << variable.err;
+    std::string recorded = variable.out;
+    recorded.erase(recorded.find_last_not_of(" \n") + 1);
+    ASSERT_TRUE(fs::equivalent(recorded, libdir)) << recorded;
+
+    const Environment noSearchPath = {{"LD_LIBRARY_PATH", std::nullopt}, {"WAVORA_DEVICE", "loopback"}};
+    const std::string plain = folder.path() + "/plain_client";
+    ASSERT_NO_FATAL_FAILURE(buildClient(flags, plain));
+    const ProgramRun unfound = runProgram(plain, {}, noSearchPath, folder.path(), 30);
+    EXPECT_NE(unfound.exitCode, 0);
+    EXPECT_NE(unfound.err.find("libWavora.so.1: cannot open shared object file"), std::string::npos) << unfound.err;
+
+    const std::string withPath = folder.path() + "/rpath_client";
+    ASSERT_NO_FATAL_FAILURE(buildClient(flags + " -Wl,-rpath," + recorded, withPath));
+    const ProgramRun run = runProgram(withPath, {}, noSearchPath, folder.path(), 30);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("version 1 " WAVORA_VERSION_TEXT), std::string::npos) << run.out;
 }
 
 // The installed manual renders, names the program's version and tells of every option --help shows.
@@ -148,13 +192,11 @@ TEST_F(InstalledTree, ManPageRendersAndCoversTheOptions)
 // Static linking needs the libraries Wavora itself uses.
 TEST_F(InstalledTree, PkgConfigNamesWhatStaticLinkingNeeds)
 {
-    const Environment pkgConfig = {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()},
-                                   {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
-    const ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--static", "--libs", "wavora"}, pkgConfig, "/", 30);
+    const ProgramRun flags = runProgram("/usr/bin/pkg-config", {"--static", "--libs", "wavora"}, pkgConfig(), "/", 30);
     ASSERT_EQ(flags.exitCode, 0) << flags.err;
     for (const char *library : {"-lWavora", "-lasound", "-lstdc++", "-lm", "-pthread"})
         EXPECT_NE(flags.out.find(library), std::string::npos) << library << " missing: " << flags.out;
-    const ProgramRun version = runProgram("/usr/bin/pkg-config", {"--modversion", "wavora"}, pkgConfig, "/", 30);
+    const ProgramRun version = runProgram("/usr/bin/pkg-config", {"--modversion", "wavora"}, pkgConfig(), "/", 30);
     EXPECT_EQ(version.out, WAVORA_VERSION_TEXT "\n");
 }
 
