@@ -12,9 +12,9 @@ extern "C" {
 /* The version of this header; wvVersion() gives that of the library loaded. A new minor version only adds
  * functions; programs built against an older header keep working. */
 #define WAVORA_VERSION_MAJOR 1
-#define WAVORA_VERSION_MINOR 1
+#define WAVORA_VERSION_MINOR 2
 #define WAVORA_VERSION_PATCH 0
-#define WAVORA_VERSION_STRING "1.1.0"
+#define WAVORA_VERSION_STRING "1.2.0"
 #define WAVORA_VERSION (WAVORA_VERSION_MAJOR * 10000 + WAVORA_VERSION_MINOR * 100 + WAVORA_VERSION_PATCH)
 
 /* Bytes wiInfo and woInfo may write into their name buffer, terminator included. */
@@ -58,10 +58,11 @@ enum {
     WaveErrNoPitch = -15029,
     WaveErrNoPlayRate = -15030,
     WaveErrNoVolume = -15031,
+    WaveErrDeviceStopped = -15032,
     WaveErrUnknown = -15999
 };
 
-/* The version of the library loaded (WAVORA_VERSION's form) and its text ("1.1.0"). */
+/* The version of the library loaded (WAVORA_VERSION's form) and its text ("1.2.0"). */
 WAVORA_API int wvVersion(void);
 WAVORA_API const char *wvVersionText(void);
 /* The English text of a status code ("device in use"), for messages; "unknown status" for a code that is
@@ -112,6 +113,20 @@ WAVORA_API int woListDevices(WavoraDevice *devices, int capacity, int *count);
 WAVORA_API int wiOpenError(char *text, int size);
 WAVORA_API int woOpenError(char *text, int size);
 
+/* The state of a side's device: 0 while the side is closed; 1 while it is open and working (a device that
+ * stalls and is being recovered counts as working); WaveErrDeviceStopped once its device has stopped for
+ * good (unplugged, its sound server gone). `reason` gets "" or why, e.g. "default: stopped (Input/output
+ * error)", in at most `size` bytes with the terminator (WAVORA_ERROR_TEXT_SIZE is enough); it may be NULL
+ * when size is 0, and WaveErrBadParam is returned for a null buffer with a size above 0 or a negative
+ * size. A stopped device hands every block back at once, so the operations that would wait for it or
+ * start something on it (wiStart, wiRestart, wiCheck, wiRecord, the continuous and background recordings,
+ * woStart, woXfer, woRestart, woCheck, woPlay, woGenerateWaveform) return WaveErrDeviceStopped at once, while
+ * those that stop and release (wiClear, wiStop, wiStopContinuous, wiStopRecord, woClear, woStop,
+ * woStopWaveform) still work. woCheck and woStop still write the position reached. Closing the side
+ * (wiClose, woClose) ends the state; its next open tries the device again. */
+WAVORA_API int wiDeviceState(char *reason, int size);
+WAVORA_API int woDeviceState(char *reason, int size);
+
 /* Block recording and sample scaling. */
 WAVORA_API int wiStart(int frames, int *task);
 WAVORA_API int wiRestart(int task, int frames);
@@ -142,7 +157,8 @@ WAVORA_API int wiScale(int count, int bits, double gain, double offset, const sh
  *   after a time-out it writes 0 frames and returns 0.
  * - wiStopContinuous hands every block back and releases them; the device stays open. Harmless (0) when
  *   not running. wiClose and wiInitBlaster stop it too.
- * The reads return -15010 when the input is closed and -15014 when the recording is not running.
+ * The reads return -15010 when the input is closed, -15014 when the recording is not running and -15032
+ * (WaveErrDeviceStopped) at once, waiting for nothing, once the device has stopped for good.
  * wiRecord while it runs takes its next block, waiting for it; frames must equal the recording's block
  * length (else -15000); consecutive calls made in time return contiguous blocks. */
 WAVORA_API int wiStartContinuous(int frames, int blocks);

@@ -19,6 +19,8 @@ int wiStartRecord(int channels, int frames, double requestedRate, int bits, doub
 {
     double rate = wavoraNearestRate(requestedRate);
     wavoraStore(actualRate, rate);
+    if (int stopped = wavoraInputStopped())
+        return stopped;
     int status = wiOpen(channels, int(rate), bits);
     if (status != 0)
         return status;

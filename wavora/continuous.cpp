@@ -33,6 +33,8 @@ int woGenerateWaveform(int channels, int frames, double requestedRate, int bits,
 {
     double rate = wavoraNearestRate(requestedRate);
     wavoraStore(actualRate, rate);
+    if (int stopped = wavoraOutputStopped())
+        return stopped;
     int status = woOpen(channels, int(rate), bits);
     if (status != 0)
         return status;

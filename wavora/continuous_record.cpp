@@ -60,6 +60,9 @@ int takeReady(int *framesRecorded, int *framesDropped, short *left, short *right
     wavoraStore(framesRecorded, 0);
     wavoraStore(framesDropped, 0);
     *taken = false;
+    // A device stopped for good hands every block back empty: there is nothing to take or wait for.
+    if (int stopped = wavoraInputStopped())
+        return stopped;
     if (!ringBlockDone(gnWaveInRingNext))
         return 0;
     int ready = 1;
@@ -148,6 +151,8 @@ int wiStartContinuous(int frames, int blocks)
         return WaveErrInputClosed;
     if (gbWaveInContinuous)
         return WaveErrStillPlaying;
+    if (int stopped = wavoraInputStopped())
+        return stopped;
     const std::size_t bytes = wavoraInputBlockBytes(frames);
     if (bytes == 0 || blocks < kMinBlocks || blocks > kMaxBlocks || bytes > SIZE_MAX / std::size_t(blocks))
         return WaveErrBadParam;

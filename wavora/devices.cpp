@@ -30,6 +30,7 @@ struct InputSide {
     static MMRESULT close(Device device) { return waveInClose(device); }
     // Blocks beside the current one that the side holds: the continuous recording's ring.
     static int releaseOtherBlocks() { return wavoraReleaseContinuous(); }
+    static bool stoppedForGood(Device device, std::string *why) { return waveInStoppedForGood(device, why); }
 };
 
 struct OutputSide {
@@ -50,6 +51,7 @@ struct OutputSide {
     static MMRESULT reset(Device device) { return waveOutReset(device); }
     static MMRESULT close(Device device) { return waveOutClose(device); }
     static int releaseOtherBlocks() { return 0; }
+    static bool stoppedForGood(Device device, std::string *why) { return waveOutStoppedForGood(device, why); }
 };
 
 bool validFormat(int channels, int rate, int bits)
@@ -84,6 +86,11 @@ template <typename Side> int openSide(int channels, int rate, int bits)
     Side::format() = format;
     Side::opened() = 1;
     return 0;
+}
+
+template <typename Side> int stoppedStatus()
+{
+    return Side::opened() && Side::stoppedForGood(Side::device(), nullptr) ? WaveErrDeviceStopped : 0;
 }
 
 template <typename Side> int closeSide()
@@ -151,6 +158,9 @@ int woClose(void) { return closeSide<OutputSide>(); }
 int wiInitBlaster(void) { return resetSide<InputSide>(); }
 int woInitBlaster(void) { return resetSide<OutputSide>(); }
 
+int wavoraInputStopped() { return stoppedStatus<InputSide>(); }
+int wavoraOutputStopped() { return stoppedStatus<OutputSide>(); }
+
 int wiInfo(char *name, short *driverVersion, int *formats, int *channels)
 {
     WAVEINCAPSA caps{};
@@ -190,6 +200,19 @@ int copyText(const std::string &text, char *buffer, int size)
     return 0;
 }
 
+template <typename Side> int deviceState(char *reason, int size)
+{
+    if (size < 0 || (size > 0 && reason == nullptr))
+        return WaveErrBadParam;
+    std::string why;
+    int state = 0;
+    if (Side::opened())
+        state = Side::stoppedForGood(Side::device(), &why) ? WaveErrDeviceStopped : 1;
+    if (size > 0)
+        copyText(why, reason, size);
+    return state;
+}
+
 int setDevice(bool input, const char *name)
 {
     if (name != nullptr && strnlen(name, WAVORA_DEVICE_NAME_SIZE) >= WAVORA_DEVICE_NAME_SIZE)
@@ -221,3 +244,5 @@ int wiListDevices(WavoraDevice *devices, int capacity, int *count) { return list
 int woListDevices(WavoraDevice *devices, int capacity, int *count) { return listDevices(false, devices, capacity, count); }
 int wiOpenError(char *text, int size) { return copyText(waveDeviceOpenError(WaveDirection::In), text, size); }
 int woOpenError(char *text, int size) { return copyText(waveDeviceOpenError(WaveDirection::Out), text, size); }
+int wiDeviceState(char *reason, int size) { return deviceState<InputSide>(reason, size); }
+int woDeviceState(char *reason, int size) { return deviceState<OutputSide>(reason, size); }

@@ -39,6 +39,7 @@ const char *wvStatusText(int status)
     case WaveErrNoPitch: return "the output device cannot change pitch";
     case WaveErrNoPlayRate: return "the output device cannot change playback rate";
     case WaveErrNoVolume: return "the output device has no volume control";
+    case WaveErrDeviceStopped: return "device stopped";
     case WaveErrUnknown: return "unknown sound device error";
     default: return "unknown status";
     }

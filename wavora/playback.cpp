@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -36,8 +37,9 @@ int queryPosition(int *position)
     MMRESULT result = waveOutGetPosition(ghWaveOutDevice, &time, sizeof(MMTIME));
     if (result != MMSYSERR_NOERROR)
         return WaveErrHandler(int(result));
+    // Past 2^31 frames (13 hours at 44100 frames/s) the position stays at the largest int, never negative.
     if (position)
-        *position = int(time.u.sample);
+        *position = int(std::min<DWORD>(time.u.sample, DWORD(INT_MAX)));
     return 0;
 }
 
@@ -117,6 +119,8 @@ int woStart(int frames, int loops, const short *left, const short *right, int *t
 {
     if (!gbWaveOutOpened)
         return WaveErrOutputClosed;
+    if (int stopped = wavoraOutputStopped())
+        return stopped;
     int status = releaseFinishedOutputBlock();
     if (status != 0)
         return status;
@@ -155,6 +159,8 @@ int woXfer(int task, int frames, const short *left, const short *right)
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
+    if (int stopped = wavoraOutputStopped())
+        return stopped;
     // The playing block cannot grow, so a transfer larger than it is refused rather than cut short.
     std::int64_t bytes = outputBlockBytes(frames);
     if (bytes < 0 || std::size_t(bytes) > GlobalSize(ghWaveOutRawData))
@@ -180,6 +186,8 @@ int woRestart(int task)
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
+    if (int stopped = wavoraOutputStopped())
+        return stopped;
     return WaveErrHandler(int(waveOutRestart(ghWaveOutDevice)));
 }
 
@@ -190,7 +198,8 @@ int woCheck(int task, int *position, short *done)
         return status;
     if (done)
         *done = (waveHdrFlags(glpWaveOutHdr) & WHDR_DONE) ? 1 : 0;
-    return queryPosition(position);
+    status = queryPosition(position);
+    return status != 0 ? status : wavoraOutputStopped();
 }
 
 int woClear(int task)

@@ -95,6 +95,8 @@ int wiStart(int frames, int *task)
 {
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
+    if (int stopped = wavoraInputStopped())
+        return stopped;
     // The continuous recording's blocks hold the device queue; a block of its own would land behind them.
     if (gbWaveInContinuous)
         return WaveErrStillPlaying;
@@ -121,6 +123,8 @@ int wiRestart(int task, int frames)
     int status = checkInputTask(task);
     if (status != 0)
         return status;
+    if (int stopped = wavoraInputStopped())
+        return stopped;
     // The raw block must not move while the device still fills it.
     DWORD flags = waveHdrFlags(glpWaveInHdr);
     if ((flags & WHDR_INQUEUE) != 0 && (flags & WHDR_DONE) == 0)
@@ -138,7 +142,7 @@ int wiCheck(int task, int *framesRecorded, short *done)
     if (status != 0)
         return status;
     wavoraStore(done, short(readRecordedCount(framesRecorded) ? 1 : 0));
-    return 0;
+    return wavoraInputStopped();
 }
 
 int wiXfer(int task, int *framesRecorded, short *left, short *right)

@@ -82,6 +82,10 @@ template <typename T> void wavoraStore(T *out, T value)
         *out = value;
 }
 
+// WaveErrDeviceStopped while the side is open on a device that has stopped for good, else 0.
+int wavoraInputStopped();
+int wavoraOutputStopped();
+
 // Waits for the current input block until the device marks it done, writing the frames recorded. Gives up
 // with WaveErrUnknown, leaving the block current, once the block is overdue by far (a stalled or vanished
 // device): after wavoraInputPatience(frames).

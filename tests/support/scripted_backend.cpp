@@ -19,6 +19,7 @@ struct Script {
     bool playCompletes = true;
     DWORD support = WAVECAPS_PITCH | WAVECAPS_PLAYBACKRATE | WAVECAPS_VOLUME;
     WORD channels = 2;
+    std::array<WaveStream *, 2> opened{};  // the stream last opened on each side, while open
 };
 Script gScript;
 
@@ -64,8 +65,20 @@ MMRESULT scriptedCaps(WaveDirection side, const char *, WaveDeviceCaps *caps)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT scriptedOpen(WaveStream *stream) { return record(stream, Op::Open); }
-MMRESULT scriptedClose(WaveStream *stream) { return record(stream, Op::Close); }
+MMRESULT scriptedOpen(WaveStream *stream)
+{
+    MMRESULT result = record(stream, Op::Open);
+    if (result == MMSYSERR_NOERROR) gScript.opened[sideIndex(waveStreamDirection(stream))] = stream;
+    return result;
+}
+
+MMRESULT scriptedClose(WaveStream *stream)
+{
+    MMRESULT result = record(stream, Op::Close);
+    WaveStream *&opened = gScript.opened[sideIndex(waveStreamDirection(stream))];
+    if (result == MMSYSERR_NOERROR && opened == stream) opened = nullptr;
+    return result;
+}
 MMRESULT scriptedPrepare(WaveStream *stream, WAVEHDR *) { return record(stream, Op::Prepare); }
 MMRESULT scriptedUnprepare(WaveStream *stream, WAVEHDR *) { return record(stream, Op::Unprepare); }
 
@@ -125,5 +138,13 @@ void setPlayCompletes(bool atOnce) { gScript.playCompletes = atOnce; }
 void setSupport(DWORD supportBits) { gScript.support = supportBits; }
 void setChannels(WORD channels) { gScript.channels = channels; }
 void setVolumeWord(DWORD volume) { waveSetOutputVolume(volume); }
+
+bool failDevice(WaveDirection side, const char *reason)
+{
+    WaveStream *stream = gScript.opened[sideIndex(side)];
+    if (stream == nullptr) return false;
+    waveStreamFail(stream, reason != nullptr ? reason : "");
+    return true;
+}
 
 }  // namespace scripted

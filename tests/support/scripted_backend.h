@@ -59,4 +59,9 @@ void setSupport(DWORD supportBits);  // default WAVECAPS_PITCH | WAVECAPS_PLAYBA
 void setChannels(WORD channels);     // default 2
 void setVolumeWord(DWORD volume);    // the word waveOutGetVolume reports; default 0xFFFFFFFF
 
+// Stops the side's device for good, as a backend whose device vanished does (waveStreamFail with
+// `reason`, e.g. "stopped (No such device)"): the stream last opened on that side and not yet closed.
+// False when no stream of that side is open.
+bool failDevice(WaveDirection side, const char *reason);
+
 }  // namespace scripted

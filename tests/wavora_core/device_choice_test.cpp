@@ -203,7 +203,7 @@ TEST(LibraryInfo, EveryStatusCodeHasATextOfItsOwn)
 {
     std::set<std::string> texts;
     int codes = 0;
-    for (int status = -15031; status <= 0; ++status) {
+    for (int status = -15032; status <= 0; ++status) {
         const std::string text = wvStatusText(status);
         ASSERT_FALSE(text.empty()) << status;
         if (text == "unknown status")
@@ -212,10 +212,10 @@ TEST(LibraryInfo, EveryStatusCodeHasATextOfItsOwn)
         EXPECT_TRUE(texts.insert(text).second) << status << " shares its text: " << text;
     }
     EXPECT_TRUE(texts.insert(wvStatusText(WaveErrUnknown)).second);
-    EXPECT_EQ(codes, 31) << "success and the 30 codes from -15000 to -15031 (-15012, -15013 are not codes)";
+    EXPECT_EQ(codes, 32) << "success and the 31 codes from -15000 to -15032 (-15012, -15013 are not codes)";
     EXPECT_STREQ(wvStatusText(0), "success");
     EXPECT_STREQ(wvStatusText(WaveErrAllocated), "sound device in use");
-    for (int notOurs : {1, -1, -15012, -15013, -15032, -16000, -15998})
+    for (int notOurs : {1, -1, -15012, -15013, -15033, -16000, -15998})
         EXPECT_STREQ(wvStatusText(notOurs), "unknown status") << notOurs;
 }
 

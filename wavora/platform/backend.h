@@ -120,6 +120,13 @@ DWORD waveStreamCapture(WaveStream *stream, const void *bytes, DWORD frames);
 // Output: ends every queued block at once, as if played through (its loops counted in the position).
 void waveStreamFinishAll(WaveStream *stream);
 
+// For a device thread whose device has stopped for good (unplugged, its server gone): the stream is
+// failed with `reason`, what went wrong after the device's name ("stopped (Input/output error)"; "" says
+// "stopped"). Every queued block is handed back done at once (input blocks with the frames they hold,
+// output positions left where they were), and so is every block queued later; the thread then has no more
+// work and may end. Only the first call counts. The device is tried again at the next open.
+void waveStreamFail(WaveStream *stream, const std::string &reason);
+
 // True when the stream has work for its device: output with a block to play and not paused, input
 // started with a block to fill. Waits up to timeoutMs (0: no wait) for work to appear or a wake-up.
 bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs);

@@ -136,6 +136,12 @@ MMRESULT queueBlock(WaveStream *stream, WAVEHDR *header, UINT headerSize)
         std::lock_guard<std::mutex> lock(stream->mutex);
         __atomic_store_n(&header->dwBytesRecorded, 0, __ATOMIC_RELAXED);
         if (block.wholeHeader) __atomic_store_n(&header->reserved, 0, __ATOMIC_RELAXED);
+        if (stream->failed) {
+            // A device stopped for good takes no more blocks: each is handed back, done and empty, at once.
+            __atomic_store_n(&header->dwFlags, (flags & ~WHDR_INQUEUE) | WHDR_DONE, __ATOMIC_RELEASE);
+            stream->blockDone.notify_all();
+            return MMSYSERR_NOERROR;
+        }
         __atomic_store_n(&header->dwFlags, (flags & ~WHDR_DONE) | WHDR_INQUEUE, __ATOMIC_RELEASE);
         stream->queue.push_back(block);
     }
@@ -154,6 +160,14 @@ MMRESULT queueBlock(WaveStream *stream, WAVEHDR *header, UINT headerSize)
     }
     waveStreamWake(stream);
     return MMSYSERR_NOERROR;
+}
+
+bool stoppedForGood(WaveStream *stream, std::string *why)
+{
+    if (!stream) return false;
+    std::lock_guard<std::mutex> lock(stream->mutex);
+    if (stream->failed && why) *why = stream->deviceName + ": " + stream->failure;
+    return stream->failed;
 }
 
 template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId, Caps *caps, UINT capsSize,
@@ -302,6 +316,11 @@ MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize)
     return getCaps(WaveDirection::In, deviceId, caps, capsSize, nullptr);
 }
 
+bool waveInStoppedForGood(HWAVEIN device, std::string *why)
+{
+    return stoppedForGood(liveStream(device, WaveDirection::In), why);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Wave output.
 
@@ -407,6 +426,11 @@ MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA *caps, UINT capsSize)
     MMRESULT result = getCaps(WaveDirection::Out, deviceId, caps, capsSize, &support);
     if (result == MMSYSERR_NOERROR && capsSize >= sizeof(WAVEOUTCAPSA)) caps->dwSupport = support;
     return result;
+}
+
+bool waveOutStoppedForGood(HWAVEOUT device, std::string *why)
+{
+    return stoppedForGood(liveStream(device, WaveDirection::Out), why);
 }
 
 MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch)

@@ -202,6 +202,24 @@ void waveStreamFinishAll(WaveStream *stream)
     stream->blockDone.notify_all();
 }
 
+void waveStreamFail(WaveStream *stream, const std::string &reason)
+{
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        if (stream->failed) return;
+        stream->failed = true;
+        stream->failure = reason.empty() ? "stopped" : reason;
+        stream->latency = 0;
+        for (QueuedBlock &block : stream->queue) {
+            if (stream->direction == WaveDirection::In)
+                __atomic_store_n(&block.header->dwBytesRecorded, block.frame * stream->format.nBlockAlign,
+                                 __ATOMIC_RELEASE);
+        }
+        waveStreamHandBackAll(*stream);
+    }
+    waveStreamWake(stream);
+}
+
 bool waveStreamWaitForWork(WaveStream *stream, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(stream->mutex);

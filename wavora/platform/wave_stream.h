@@ -43,6 +43,9 @@ struct WaveStream {
     std::uint64_t rendered = 0;  // frames taken from blocks since open
     DWORD latency = 0;           // frames rendered but not yet heard
     DWORD playbackRate = 0x10000;
+    // Set once by waveStreamFail: the device has stopped for good, and why ("stopped (...)").
+    bool failed = false;
+    std::string failure;
 };
 
 // Input devices and output devices are streams of one direction; the handles point at them.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -167,6 +168,10 @@ MMRESULT waveInClose(HWAVEIN device);  // WAVERR_STILLPLAYING while blocks are q
 // timeoutMs pass; MMSYSERR_NOERROR either way (read the flags after). A block not queued returns at once.
 MMRESULT waveInWaitForDone(HWAVEIN device, const WAVEHDR *header, DWORD timeoutMs);
 MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize);
+// True once the open device has stopped for good (its backend gave up on it), with `why` (may be null) set to
+// the device's name and the reason ("default: stopped (Input/output error)"); blocks queued on it are then
+// handed back done at once. False for a working device or a handle that is not open.
+bool waveInStoppedForGood(HWAVEIN device, std::string *why);
 
 MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD openFlags);
@@ -179,6 +184,7 @@ MMRESULT waveOutReset(HWAVEOUT device);  // stops at once and hands back every q
 MMRESULT waveOutClose(HWAVEOUT device);  // WAVERR_STILLPLAYING while blocks are queued
 MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize);  // frames heard since open/reset
 MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA *caps, UINT capsSize);
+bool waveOutStoppedForGood(HWAVEOUT device, std::string *why);  // as waveInStoppedForGood
 MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch);            // 16.16; MMSYSERR_NOTSUPPORTED on ALSA and loopback
 MMRESULT waveOutSetPlaybackRate(HWAVEOUT device, DWORD rate);      // 16.16 fixed point
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);          // left low 16 bits, right high

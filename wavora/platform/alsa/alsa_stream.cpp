@@ -153,18 +153,15 @@ int runInput(AlsaStream &alsa)
     return 0;
 }
 
-// A PCM that fails for good (a card unplugged) is reported once; from then on blocks are handed back
-// done as soon as they are queued, so nobody waits for a device that is gone.
+// A PCM that fails for good (a card unplugged) is reported once and fails the stream, which from then on
+// hands blocks back done as soon as they are queued, so nobody waits for a device that is gone.
 void runDevice(AlsaStream &alsa)
 {
     const bool output = waveStreamDirection(alsa.stream) == WaveDirection::Out;
     int error = output ? runOutput(alsa) : runInput(alsa);
     if (error == 0) return;
     reportOnce("wavora: sound device \"" + alsa.pcmName + "\" stopped: " + snd_strerror(error));
-    waveStreamSetLatency(alsa.stream, 0);
-    while (!alsa.quit.load()) {
-        if (waveStreamWaitForWork(alsa.stream, kWaitMilliseconds)) waveStreamFinishAll(alsa.stream);
-    }
+    waveStreamFail(alsa.stream, std::string("stopped (") + snd_strerror(error) + ")");
 }
 }  // namespace
 
