@@ -32,7 +32,6 @@ struct CanalAnalizor {
     int graph, controlY, controlFrecventa, controlLinLog, controlDbfs, controlMediere, controlNumarMedieri,
         controlBlocuriMediate, controlRetinereVarf, controlFrecventaVarf, controlNivelVarf, controlThd,
         controlThdDb, controlThdn, controlSnr, controlSinad, controlEnob;
-    const double *bufferAchiz;
     double *spectru;
     int *afis;
     int *linLog;
@@ -46,8 +45,7 @@ struct CanalAnalizor {
     AverageState stareMediere{0, 0};
     int blocuriVarf = 0;         // blocks in the peak hold; 0 restarts it
     bool retinereVarfPornita = false;  // the peak-hold switch at the last tick
-    double ultimulBloc[LUNGIME_BLOC] = {};  // the block last taken in, to take each block in once
-    bool areBloc = false;
+    int ultimulBloc = -1;        // numarBlocuriAchizitionate when a block was last taken in: each once
     double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
     double medie[NUMAR_BINURI_AFISATE] = {};
     double varf[NUMAR_BINURI_AFISATE] = {};
@@ -61,14 +59,14 @@ CanalAnalizor canal1{ANALIZOR_GRAPH_CANAL1, ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_C
                      ANALIZOR_NUMAR_MEDIERI_CANAL1, ANALIZOR_BLOCURI_MEDIATE_CANAL1, ANALIZOR_RETINERE_VARF_CANAL1,
                      ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1,
                      ANALIZOR_THD_DB_CANAL1, ANALIZOR_THDN_CANAL1, ANALIZOR_SNR_CANAL1, ANALIZOR_SINAD_CANAL1,
-                     ANALIZOR_ENOB_CANAL1, bufferAchizCanal1, bufferAchizSpectruCanal1, &afisCanal1,
+                     ANALIZOR_ENOB_CANAL1, bufferAchizSpectruCanal1, &afisCanal1,
                      &linLogCanal1, &handleGraphAnalizorCanal1};
 CanalAnalizor canal2{ANALIZOR_GRAPH_CANAL2, ANALIZOR_CURSOR_Y_CANAL2, ANALIZOR_CURSOR_FRECVENTA_CANAL2,
                      ANALIZOR_LINLOG_CANAL2, ANALIZOR_DBFS_CANAL2, ANALIZOR_MEDIERE_CANAL2,
                      ANALIZOR_NUMAR_MEDIERI_CANAL2, ANALIZOR_BLOCURI_MEDIATE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL2,
                      ANALIZOR_FRECVENTA_VARF_CANAL2, ANALIZOR_NIVEL_VARF_CANAL2, ANALIZOR_THD_CANAL2,
                      ANALIZOR_THD_DB_CANAL2, ANALIZOR_THDN_CANAL2, ANALIZOR_SNR_CANAL2, ANALIZOR_SINAD_CANAL2,
-                     ANALIZOR_ENOB_CANAL2, bufferAchizCanal2, bufferAchizSpectruCanal2, &afisCanal2,
+                     ANALIZOR_ENOB_CANAL2, bufferAchizSpectruCanal2, &afisCanal2,
                      &linLogCanal2, &handleGraphAnalizorCanal2};
 
 int CitesteInt(int control)
@@ -107,9 +105,10 @@ const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
         canal.numarMedieri = numarMedieri;
         ReseteazaMediere(canal);
     }
-    const bool blocNou = !canal.areBloc || std::memcmp(canal.ultimulBloc, canal.bufferAchiz, sizeof canal.ultimulBloc) != 0;
-    std::memcpy(canal.ultimulBloc, canal.bufferAchiz, sizeof canal.ultimulBloc);
-    canal.areBloc = true;
+    // A block is new when the recording delivered it, whatever it holds: a steady whole-period tone gives
+    // blocks alike sample for sample, and each of them counts.
+    const bool blocNou = canal.ultimulBloc != numarBlocuriAchizitionate;
+    canal.ultimulBloc = numarBlocuriAchizitionate;
 
     const double *putere = canal.spectru;
     if (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL) {

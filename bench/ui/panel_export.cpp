@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSet>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -123,13 +124,19 @@ std::string PanelReadoutsText(int panel)
     Panel *found = findPanel(panel);
     if (!found)
         return std::string();
+    QSet<const QWidget *> controls;
+    for (const auto &[control, entry] : found->controls)
+        if (entry.widget)
+            controls.insert(entry.widget);
+    // In the order the panel shows them (its file's order: channel 1's group before channel 2's), not by
+    // control number.
     QString text = found->window->windowTitle() + '\n';
-    for (const auto &[control, entry] : found->controls) {
-        if (!entry.widget)
+    for (const QWidget *widget : found->window->findChildren<QWidget *>()) {
+        if (!controls.contains(widget))
             continue;
-        const QString shown = readoutText(entry.widget);
+        const QString shown = readoutText(widget);
         if (!shown.isNull())
-            text += captionOf(entry.widget) + ": " + shown + '\n';
+            text += captionOf(widget) + ": " + shown + '\n';
     }
     return text.toStdString();
 }

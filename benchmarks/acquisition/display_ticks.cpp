@@ -43,6 +43,7 @@ void NewBlocks()
         bufferAchizCanal1[t] += 0.01 * bufferAchizCanal1[t] * bufferAchizCanal1[t] + noise[t];
     SquareWave(LUNGIME_BLOC, 0.5, 441.0 / RATA_ESANTIONARE, &phaseSquare, 30.0, bufferAchizCanal2);
     blocAchizContiguu = 1;
+    numarBlocuriAchizitionate++;
 }
 
 // The reference workload: the power of the block at 32 frequencies, by Goertzel's recurrence.

@@ -99,6 +99,7 @@ void NewBlock()
         bufferAchizCanal1[t] += 0.01 * bufferAchizCanal1[t] * bufferAchizCanal1[t] + noise[t];
         bufferAchizCanal2[t] = -bufferAchizCanal1[t];
     }
+    numarBlocuriAchizitionate++;
 }
 
 }  // namespace

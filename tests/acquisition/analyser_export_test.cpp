@@ -63,6 +63,7 @@ protected:
     {
         std::copy(left.begin(), left.end(), bufferAchizCanal1);
         std::copy(right.begin(), right.end(), bufferAchizCanal2);
+        numarBlocuriAchizitionate++;
         CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
     }
 

@@ -95,8 +95,11 @@ protected:
     {
         std::copy(left.begin(), left.end(), bufferAchizCanal1);
         std::copy(right.begin(), right.end(), bufferAchizCanal2);
-        CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+        numarBlocuriAchizitionate++;
+        tick();
     }
+    // A display tick that finds no new block.
+    static void tick() { CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0); }
     static void feed(const std::vector<double> &left) { feed(left, left); }
 
     static std::vector<BenchGraph::DrawnPlot> plots(int graph = ANALIZOR_GRAPH_CANAL1)
@@ -261,9 +264,8 @@ TEST_F(AnalyserMeasuring, AveragingNarrowsTheNoiseFloorAsNGrows)
     // A tick that finds no new block takes nothing in.
     SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, AVERAGE_EXPONENTIAL);
     SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 8);
-    const std::vector<double> block = noise(0.5);
-    feed(block);
-    feed(block);
+    feed(noise(0.5));
+    tick();
     EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 1);
     for (int b = 0; b < 60; b++)
         feed(noise(0.5));
@@ -272,6 +274,43 @@ TEST_F(AnalyserMeasuring, AveragingNarrowsTheNoiseFloorAsNGrows)
     // Channel 2 was never averaged.
     EXPECT_GT(spread(plots(ANALIZOR_GRAPH_CANAL2)[0].y), 0.8);
     EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL2), 0);
+}
+
+// A block is new when the recording delivered it: blocks alike sample for sample (a whole-period tone) each
+// count, and a tick without a new block adds none.
+TEST_F(AnalyserMeasuring, IdenticalBlocksEachCountInTheAverage)
+{
+    const std::vector<double> steady = tones({{47, 0.5}});
+    for (int mode : {AVERAGE_LINEAR, AVERAGE_EXPONENTIAL}) {
+        SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, mode);
+        SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 8);
+        ReseteazaMediereCanal1(analizor, ANALIZOR_RESET_CANAL1, EVENT_COMMIT, nullptr, 0, 0);
+        for (int b = 1; b <= 5; b++) {
+            feed(steady);
+            EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), b) << "averaging " << mode;
+        }
+        tick();
+        tick();
+        EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 5) << "averaging " << mode;
+        for (int b = 0; b < 5; b++)
+            feed(steady);
+        EXPECT_EQ(shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1), 8) << "averaging " << mode;
+    }
+}
+
+// On the loopback cable a whole-period tone gives blocks alike sample for sample: the average fills up.
+TEST_F(AnalyserMeasuring, SteadyWholePeriodToneOnTheLoopbackFillsTheAverage)
+{
+    playSignal(sineLoop(LUNGIME_BLOC, 47, 0.5), sineLoop(LUNGIME_BLOC, 47, 0.5));
+    SetCtrlVal(analizor, ANALIZOR_MEDIERE_CANAL1, AVERAGE_LINEAR);
+    SetCtrlVal(analizor, ANALIZOR_NUMAR_MEDIERI_CANAL1, 16);
+    ASSERT_TRUE(showSettled());
+    ASSERT_TRUE(awaitFreshAnalyser());
+    ReseteazaMediereCanal1(analizor, ANALIZOR_RESET_CANAL1, EVENT_COMMIT, nullptr, 0, 0);
+    // Each display tick that finds a new block takes it in: 16 of them, in about 1.6 s.
+    EXPECT_TRUE(uitest::waitUntil([] { return shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1) == 16; }, 10000))
+        << "averaged " << shown(ANALIZOR_BLOCURI_MEDIATE_CANAL1);
+    EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 47 * hzPerBin, 0.01);
 }
 
 TEST_F(AnalyserMeasuring, PeakHoldKeepsAToneThatHasStoppedUntilReset)

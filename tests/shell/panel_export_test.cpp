@@ -64,6 +64,40 @@ TEST_P(PanelPictureAndReadouts, ClipboardHoldsEveryReadoutWithItsCaption)
     EXPECT_EQ(lines.size(), readouts + 1) << "the title and the readouts, nothing else";
 }
 
+// Channel 1's readouts come before channel 2's, as the panel shows them, whatever their control numbers.
+TEST_P(PanelPictureAndReadouts, ChannelOneReadoutsComeBeforeChannelTwos)
+{
+    ASSERT_EQ(CopyPanelReadouts(panel), 0);
+    const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    int lastOfChannel1 = -1;
+    int firstOfChannel2 = lines.size();
+    for (int i = 0; i < lines.size(); i++) {
+        if (lines[i].startsWith("Channel 1"))
+            lastOfChannel1 = i;
+        if (lines[i].startsWith("Channel 2") && i < firstOfChannel2)
+            firstOfChannel2 = i;
+    }
+    EXPECT_LT(lastOfChannel1, firstOfChannel2) << GetParam() << ":\n" << lines.join('\n').toStdString();
+}
+
+// Window titles are in sentence case, as every other caption: only the first word is capitalised, apart
+// from abbreviations written in capitals (AM, FM/PM, MIA).
+TEST_P(PanelPictureAndReadouts, WindowTitleIsInSentenceCase)
+{
+    const QStringList words = window->windowTitle().split(' ', Qt::SkipEmptyParts);
+    ASSERT_FALSE(words.isEmpty());
+    for (int i = 1; i < words.size(); i++)
+        EXPECT_TRUE(words[i] == words[i].toLower() || words[i] == words[i].toUpper())
+            << GetParam() << ": \"" << window->windowTitle().toStdString() << "\"";
+    // The analyser's window and its launcher spell its name alike.
+    if (std::string(GetParam()) == "analizor.uir") {
+        EXPECT_EQ(window->windowTitle(), "Spectrum analyser");
+    }
+    if (std::string(GetParam()) == "general.uir") {
+        EXPECT_EQ(uitest::control(panel, GENERAL_ANALIZOR)->property("text").toString(), "Spectrum analyser");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, PanelPictureAndReadouts, ::testing::ValuesIn(realPanelFiles),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
