@@ -349,6 +349,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     if (!declansare.deseneaza)
         return;
     RetineBlocAfisat();
+    SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_SQUARE_DIVISIONS, 0);
 
     // Channel 2 shares channel 1's axes where their settings agree, and has its own where they differ.
     const bool timpComun = canal1.zoom == canal2.zoom;
@@ -399,10 +400,11 @@ void AfiseazaBlocXY(void)
     const SetariCanal canal2 = SetariCanal2();
     HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_TOP_XAXIS);
     HideGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_RIGHT_YAXIS);
-    // Each channel's vertical scale and position hold along its own direction; 0.3 FS per division on
-    // 10 horizontal divisions would be wider than the 8 vertical, so x keeps the vertical span.
+    // Each channel's scale and position hold along its own direction, channel 1 across the 10 divisions and
+    // channel 2 up the 8, on divisions as wide as they are high: equal sines 90 degrees apart draw a circle.
+    SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_SQUARE_DIVISIONS, 1);
     AxaVerticala(VAL_LEFT_YAXIS, canal2, "Channel 2 (full scale)");
-    const double jumatate = DIVIZIUNI_VERTICALE / 2.0;
+    const double jumatate = DIVIZIUNI_ORIZONTALE / 2.0;
     SetGraphAxis(osciloscop, OSCILOSCOP_GRAPH, VAL_BOTTOM_XAXIS, (-jumatate - canal1.pozitie) * canal1.scala,
                  (jumatate - canal1.pozitie) * canal1.scala, "Channel 1 (full scale)");
     PlotXY(osciloscop, OSCILOSCOP_GRAPH, bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, VAL_DOUBLE, VAL_DOUBLE, 0,

@@ -47,6 +47,35 @@ bool numberProperty(const QObject *object, const char *name, double &value, bool
     return true;
 }
 
+// The plot's layout, which can keep the canvas in the grid's shape: 10 divisions across to 8 up, centred in
+// the room the layout would give it, so a division spans as many pixels across as up.
+class GridShapedLayout : public QwtPlotLayout {
+public:
+    bool squareDivisions = false;
+
+    void activate(const QwtPlot *plot, const QRectF &plotRect, Options options) override
+    {
+        QwtPlotLayout::activate(plot, plotRect, options);
+        if (!squareDivisions)
+            return;
+        // The axes keep their room whatever the plot's size, so the canvas shrinks by what the plot does; a
+        // second pass catches labels that changed their extent with the smaller canvas.
+        QRectF room = plotRect;
+        for (int pass = 0; pass < 2; ++pass) {
+            const QRectF canvas = canvasRect();
+            const double wide = canvas.width() - canvas.height() * horizontalDivisions / verticalDivisions;
+            const double tall = canvas.height() - canvas.width() * verticalDivisions / horizontalDivisions;
+            if (std::fabs(wide) < 0.5 && std::fabs(tall) < 0.5)
+                return;
+            if (wide > 0)
+                room.adjust(wide / 2, 0, -wide / 2, 0);
+            else
+                room.adjust(0, tall / 2, 0, -tall / 2);
+            QwtPlotLayout::activate(plot, room, options);
+        }
+    }
+};
+
 }  // namespace
 
 BenchGraph::BenchGraph(QWidget *parent)
@@ -58,6 +87,7 @@ BenchGraph::BenchGraph(QWidget *parent)
     right_.labels = new DivisionScaleDraw;
     setAxisScaleDraw(QwtPlot::xTop, top_.labels);
     setAxisScaleDraw(QwtPlot::yRight, right_.labels);
+    setPlotLayout(new GridShapedLayout);
     setAutoReplot(false);  // every change schedules one replot for the next event-loop turn
     setCanvasBackground(QColor(12, 12, 12));
     // Qwt keeps a pixmap copy of each canvas to repaint from; the graphs are replotted with new data at
@@ -362,6 +392,22 @@ bool BenchGraph::lineMarker(int number, QwtPlot::Axis &axis, double &value) cons
     axis = static_cast<QwtPlot::Axis>(horizontal ? marker->yAxis() : marker->xAxis());
     value = horizontal ? marker->yValue() : marker->xValue();
     return true;
+}
+
+void BenchGraph::setSquareDivisions(bool square)
+{
+    auto *layout = static_cast<GridShapedLayout *>(plotLayout());
+    if (layout->squareDivisions == square)
+        return;
+    layout->squareDivisions = square;
+    updateLayout();
+    fitLabels();
+    scheduleReplot();
+}
+
+bool BenchGraph::hasSquareDivisions() const
+{
+    return static_cast<const GridShapedLayout *>(plotLayout())->squareDivisions;
 }
 
 void BenchGraph::resizeEvent(QResizeEvent *event)

@@ -65,6 +65,11 @@ public:
     // The value of a line marker, or false when it does not exist.
     bool lineMarker(int number, QwtPlot::Axis &axis, double &value) const;
 
+    // With square divisions the canvas keeps the grid's shape (10 divisions across, 8 up), centred in the
+    // graph's room, so a division spans as many pixels across as up and an x-y figure keeps its proportions.
+    void setSquareDivisions(bool square);
+    bool hasSquareDivisions() const;
+
     void setLogarithmic(bool logarithmic);
     bool isLogarithmic() const { return logarithmic_; }
     // The panel file's y range and title again (after setAxisRange).

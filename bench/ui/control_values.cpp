@@ -232,6 +232,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
             return 0;
         }
         return UIEWrongControlKind;
+    case ATTR_SQUARE_DIVISIONS:
+        if (auto *graph = qobject_cast<BenchGraph *>(widget)) {
+            graph->setSquareDivisions(value != 0);
+            return 0;
+        }
+        return UIEWrongControlKind;
     default:
         return UIEBadArgument;
     }

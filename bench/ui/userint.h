@@ -17,6 +17,7 @@ constexpr int ATTR_DIMMED = 500;
 constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
 constexpr int ATTR_X_LOG = 1097;    // frequency graphs: 1 logarithmic frequency axis, 0 linear
 constexpr int ATTR_MEASURE_CURSORS = 1200;  // graphs with measureCursors: 1 shows the four cursors, 0 hides
+constexpr int ATTR_SQUARE_DIVISIONS = 1201;  // graphs: 1 keeps every division as wide as high, 0 fills the room
 constexpr int GraphCursorsCount = 4;        // measuring cursors: 1, 2 vertical; 3, 4 horizontal
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
