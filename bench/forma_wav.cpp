@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,40 @@ struct FormaWav {
 
 FormaWav forme[2];
 
-// Why Wavora refused a file, as a user reads it.
-const char *MotivWavora(int stare)
+// The name of a compressed coding, for the reason a file is refused.
+std::string NumeCodare(int eticheta)
+{
+    switch (eticheta) {
+    case 0x0002: return "Microsoft ADPCM";
+    case 0x0006: return "A-law";
+    case 0x0007: return "mu-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0031: return "GSM 6.10";
+    case 0x0055: return "MP3";
+    default: break;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "format tag 0x%04X", unsigned(eticheta) & 0xFFFFu);
+    return text;
+}
+
+// Why Wavora refused a file, as a user reads it; the format is the one the file declares, when it was read.
+std::string MotivWavora(int stare, const WavoraFileFormat &format)
 {
     switch (stare) {
     case WaveErrFileOpen:
         return "the file cannot be opened";
     case WaveErrNotPcm:
-        return "not a PCM WAV file (compressed or floating-point samples)";
+        if (format.sampleTag == 1)
+            return std::to_string(format.bits) + "-bit integer samples (1 to 32 bits only)";
+        if (format.sampleTag == 3)
+            return std::to_string(format.bits) + "-bit floating-point samples (32 or 64 bits only)";
+        if (format.formatTag == 0xFFFE)
+            return format.sampleTag == 0 ? "compressed samples (an unknown sub-format)"
+                                         : "compressed samples (" + NumeCodare(format.sampleTag) + ")";
+        return "compressed samples (" + NumeCodare(format.formatTag) + ")";
+    case WaveErrBadParam:
+        return "no channels";
     case WaveErrFileRead:
         return "the file is cut short";
     default:
@@ -50,22 +77,6 @@ int Refuza(int canal, const std::string &cale, const std::string &motiv)
     return -1;
 }
 
-// The file's first channel in full scale: 8-bit samples are unsigned (128 is 0), 16-bit ones signed; both
-// scaled as the input scales them, so a file saved by the oscilloscope plays back at the level it showed.
-std::vector<double> PrimulCanal(const std::vector<unsigned char> &octeti, int canale, int biti, int cadre)
-{
-    std::vector<double> valori(static_cast<size_t>(cadre));
-    const size_t pas = static_cast<size_t>(canale) * static_cast<size_t>(biti / 8);
-    for (size_t i = 0; i < valori.size(); i++) {
-        const unsigned char *cadru = octeti.data() + i * pas;
-        if (biti == 8)
-            valori[i] = (cadru[0] - 128) / 127.0;
-        else
-            valori[i] = static_cast<short>(cadru[0] | cadru[1] << 8) / 32767.0;
-    }
-    return valori;
-}
-
 void IncarcaCuDialog(int canal)
 {
     std::string cale;
@@ -81,30 +92,22 @@ int IncarcaFormaWav(int canal, const char *cale)
     const std::string nume = cale ? cale : "";
     if (canal != 1 && canal != 2)
         return -1;
-    int canale = 0, rata = 0, biti = 0, cadre = 0;
-    int stare = wfReadFrames(cale, &canale, &rata, &biti, &cadre, nullptr, 0, nullptr);
+    // One read gives the frame count and the samples together, so a file replaced meanwhile cannot mix
+    // one version's count with another's samples. The room for the longest period is only reserved: the
+    // pages a short file does not fill are never touched.
+    std::unique_ptr<double[]> citite(new double[CadreMaximeFormaWav]);
+    WavoraFileFormat format{};
+    int cadre = 0;
+    const int stare = wfReadChannel(cale, 0, citite.get(), CadreMaximeFormaWav, &cadre, &format);
     if (stare != 0)
-        return Refuza(canal, nume, MotivWavora(stare));
-    if (biti != 8 && biti != 16)
-        return Refuza(canal, nume, std::to_string(biti) + "-bit samples (8 or 16 bits only)");
-    if (canale < 1)
-        return Refuza(canal, nume, "no channels");
+        return Refuza(canal, nume, MotivWavora(stare, format));
     if (cadre < 1)
         return Refuza(canal, nume, "no samples");
     if (cadre > CadreMaximeFormaWav)
         return Refuza(canal, nume, std::to_string(cadre) + " frames, more than " +
                                        std::to_string(CadreMaximeFormaWav) + " (the file is one period)");
-    const unsigned int octetiCadru = static_cast<unsigned int>(canale) * static_cast<unsigned int>(biti / 8);
-    std::vector<unsigned char> octeti(static_cast<size_t>(cadre) * octetiCadru);
-    unsigned int cititi = 0;
-    stare = wfReadFrames(cale, &canale, &rata, &biti, &cadre, octeti.data(), static_cast<unsigned int>(octeti.size()),
-                         &cititi);
-    if (stare != 0)
-        return Refuza(canal, nume, MotivWavora(stare));
-    if (cititi != octeti.size())
-        return Refuza(canal, nume, "frames padded beyond their samples (an unusual block align)");
 
-    forme[canal - 1].perioada = PrimulCanal(octeti, canale, biti, cadre);
+    forme[canal - 1].perioada.assign(citite.get(), citite.get() + cadre);
     char descriere[64];
     std::snprintf(descriere, sizeof descriere, ": %d frames as one period", cadre);
     SetCtrlVal(generator, ControlFisier(canal), (NumeScurt(nume) + descriere).c_str());

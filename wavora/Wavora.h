@@ -214,6 +214,28 @@ WAVORA_API int wfSaveFrames(const char *fileName, int channels, int rate, int bi
  * The outputs are written only on success; the codes are wfLoadBuffer's. */
 WAVORA_API int wfReadFrames(const char *fileName, int *channels, int *rate, int *bits, int *frames, void *data,
                             unsigned int capacity, unsigned int *bytesRead);
+/* A WAV file's format as wfReadChannel finds it in the file's format chunk. */
+typedef struct WavoraFileFormat {
+    int formatTag;  /* the chunk's tag: 1 integer PCM, 3 floating point, 0xFFFE extensible; others compressed */
+    int sampleTag;  /* how the samples are coded: the tag, or an extensible file's sub-format (0 if unknown) */
+    int channels;
+    int rate;
+    int bits;       /* bits per sample as the file gives them (an extensible file's container size) */
+    int validBits;  /* the bits that carry the signal: `bits`, or fewer where an extensible file says so */
+    int blockAlign; /* bytes per frame */
+} WavoraFileFormat;
+/* Reads one channel (0 for the first) of a WAV file into the caller's doubles in full scale, in one pass over
+ * the file and without any device: integer PCM of 1 to 32 bits (8-bit unsigned with 128 for 0; signed
+ * integers divided by their container's largest value, 127, 32767, 8388607 or 2147483647) and 32- or 64-bit
+ * floating point as stored (a sample that is not a finite number reads as 0.0), in the plain or the
+ * extensible layout. Writes the file's whole frames to *frames and the first `capacity` of them, or all when
+ * fewer, to samples (which may be NULL when capacity is 0). *format, which may be NULL, is written as soon as
+ * the format chunk is read, also when the file is then refused, so a caller can say why; *frames only on
+ * success. WaveErrNotPcm for samples it cannot read (compressed, or of another size), WaveErrBadParam for a
+ * negative channel or capacity, a channel the file does not have, or no samples array; the other codes are
+ * wfLoadBuffer's. */
+WAVORA_API int wfReadChannel(const char *fileName, int channel, double *samples, int capacity, int *frames,
+                             WavoraFileFormat *format);
 WAVORA_API int mmPlaySound(const char *fileName, short async);
 WAVORA_API int mmPlaySoundEx(const char *fileName, short async, short loop, short useDefault, short interrupt);
 WAVORA_API int mmStopSound(void);

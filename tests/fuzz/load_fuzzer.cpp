@@ -1,7 +1,8 @@
-// libFuzzer entry for wfLoadBuffer: every input is a file that the loader must take or refuse without
-// crashing, reading outside the file or its buffers, or allocating from a size the file cannot hold. A
-// loaded file is then started and cleared on the loopback output with sample arrays, so the format it
-// declared drives the interleaving into the resized raw block.
+// libFuzzer entry for wfLoadBuffer and wfReadChannel: every input is a file that the loaders must take or
+// refuse without crashing, reading outside the file or its buffers, or allocating from a size the file
+// cannot hold. A loaded file is then started and cleared on the loopback output with sample arrays, so the
+// format it declared drives the interleaving into the resized raw block; the channel reader converts the
+// last channel of the first frames, whatever layout the file declares.
 #include "wavora_state.h"
 
 #include <sys/mman.h>
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (ftruncate(gFile, 0) != 0 || pwrite(gFile, data, size, 0) != ssize_t(size))
         std::abort();
+    double samples[256];
+    WavoraFileFormat format{};
+    if (wfReadChannel(gPath.c_str(), 0, samples, 256, nullptr, &format) == 0 && format.channels > 1)
+        wfReadChannel(gPath.c_str(), format.channels - 1, samples, 256, nullptr, nullptr);
     int channels = 0, rate = 0, bits = 0, frames = 0;
     if (wfLoadBuffer(gPath.c_str(), &channels, &rate, &bits, &frames) != 0 || frames <= 0)
         return 0;

@@ -8,8 +8,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace generation_test;
@@ -139,6 +142,83 @@ TEST_F(WavWaveform, OnePeriodFileIsResampledToTheChannelsWholePeriods)
     EXPECT_EQ(std::max_element(power.begin() + 1, power.end()) - power.begin(), 47);
 }
 
+// Mono 16-bit frames all at one level.
+std::vector<unsigned char> Level16(int frames, std::int16_t level)
+{
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < frames; i++) {
+        bytes.push_back(static_cast<unsigned char>(level & 0xFF));
+        bytes.push_back(static_cast<unsigned char>((level >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+TEST_F(WavWaveform, FileReplacedWhileLoadsGoOnIsTakenWholeFromOneVersion)
+{
+    // Two versions of one file, swapped in under its name as fast as a rename goes while the panel loads
+    // it again and again: every load takes one version whole, its frame count and its samples, and never
+    // refuses a file that was valid all along.
+    const std::string small = folder + "/small.wav", large = folder + "/large.wav";
+    ASSERT_EQ(wfSaveFrames(small.c_str(), 1, 44100, 16, Level16(1000, 16384).data(), 2000), 0);
+    ASSERT_EQ(wfSaveFrames(large.c_str(), 1, 44100, 16, Level16(3000, -16384).data(), 6000), 0);
+    const std::string path = folder + "/waveform.wav", staged = folder + "/staged.wav";
+    ASSERT_EQ(link(small.c_str(), path.c_str()), 0);
+
+    // Swaps the versions in until destroyed, also when an assertion below ends the test early.
+    struct Replacer {
+        std::atomic<bool> stop{false};
+        std::thread thread;
+        ~Replacer()
+        {
+            stop = true;
+            thread.join();
+        }
+    } replacer;
+    replacer.thread = std::thread([&] {
+        for (int i = 0; !replacer.stop; i++) {
+            if (link((i % 2 ? small : large).c_str(), staged.c_str()) == 0)
+                std::rename(staged.c_str(), path.c_str());
+        }
+    });
+    double buffer[N];
+    for (int load = 0; load < 3000; load++) {
+        ASSERT_EQ(IncarcaFormaWav(1, path.c_str()), 0) << "load " << load << ": "
+                                                       << LabelText(generator, GENERATOR_FISIER_CANAL1);
+        const std::string label = LabelText(generator, GENERATOR_FISIER_CANAL1);
+        const bool isSmall = label == "waveform.wav: 1000 frames as one period";
+        ASSERT_TRUE(isSmall || label == "waveform.wav: 3000 frames as one period") << label;
+        PregatesteFormaWav(1, 1.0, 1, buffer);
+        for (int i = 0; i < N; i++)
+            ASSERT_EQ(buffer[i], (isSmall ? 16384 : -16384) / 32767.0) << "load " << load << ", sample " << i;
+    }
+}
+
+TEST_F(WavWaveform, WideFloatingPointAndExtensibleFilesPlayTheirFirstChannel)
+{
+    // Files as sox writes them from 32-bit floats: three channels of 24 or 32 bits (the extensible layout)
+    // and floating point. Channel 1 takes the first channel, one period of 2048 frames, sample for sample.
+    std::vector<float> levels;
+    for (int i = 0; i < N; i++)
+        levels.insert(levels.end(), {float(0.8 * std::sin(2 * M_PI * 3 * i / N)), 0.5f, -0.25f});
+    const std::string raw = folder + "/levels.f32";
+    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char *>(levels.data()),
+                                               std::streamsize(levels.size() * sizeof(float)));
+    for (const char *encoding : {"-e signed-integer -b 24", "-e signed-integer -b 32", "-e floating-point -b 32"}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = folder + "/wide.wav";
+        const std::string sox = std::string("sox -D -t raw -r 44100 -e floating-point -b 32 -c 3 -L '") + raw +
+                                "' " + encoding + " '" + path + "'";
+        ASSERT_EQ(std::system(sox.c_str()), 0) << sox;
+        ASSERT_EQ(IncarcaFormaWav(1, path.c_str()), 0) << LabelText(generator, GENERATOR_FISIER_CANAL1);
+        EXPECT_EQ(LabelText(generator, GENERATOR_FISIER_CANAL1), "wide.wav: 2048 frames as one period");
+        uitest::click(generator, GENERATOR_START_STOP);
+        for (int i = 0; i < N; i++)
+            ASSERT_NEAR(bufferGenerareCanal1[i], levels[3 * size_t(i)], 1e-6) << i;
+        EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
+        uitest::click(generator, GENERATOR_START_STOP);
+    }
+}
+
 struct UnusableFile {
     const char *name;
     std::vector<unsigned char> bytes;  // empty: no file at all
@@ -179,8 +259,13 @@ std::vector<UnusableFile> unusableFiles()
     return {
         {"Missing", {}, "the file cannot be opened"},
         {"NotAWavFile", std::vector<unsigned char>(text.begin(), text.end()), "not a WAV file"},
-        {"FloatingPoint", WavBytes(3, 1, 32, someData), "not a PCM WAV file (compressed or floating-point samples)"},
-        {"TwentyFourBit", WavBytes(1, 1, 24, std::vector<unsigned char>(63, 1)), "24-bit samples (8 or 16 bits only)"},
+        {"Adpcm", WavBytes(2, 1, 4, someData), "compressed samples (Microsoft ADPCM)"},
+        {"ALaw", WavBytes(6, 2, 8, someData), "compressed samples (A-law)"},
+        {"OtherCoding", WavBytes(0x1234, 1, 8, someData), "compressed samples (format tag 0x1234)"},
+        {"FortyBitIntegers", WavBytes(1, 1, 40, std::vector<unsigned char>(60, 1)),
+         "40-bit integer samples (1 to 32 bits only)"},
+        {"SixteenBitFloat", WavBytes(3, 1, 16, someData), "16-bit floating-point samples (32 or 64 bits only)"},
+        {"NoChannels", WavBytes(1, 0, 16, someData), "no channels"},
         {"NoSamples", WavBytes(1, 2, 16, {}), "no samples"},
         {"CutShort", cut, "the file is cut short"},
     };

@@ -524,3 +524,328 @@ TEST_F(WavFileTest, ReadFramesRefusals)
         << "room promised but no memory";
     EXPECT_EQ(channels, -1);
 }
+
+namespace {
+
+// A format chunk in the extensible layout: the 16 PCM fields, the extra size 22, the valid bits, a channel
+// mask and the sub-format GUID, whose first two bytes are `subTag` (with `knownGuid` false, another GUID).
+RiffBuilder &extensibleFmt(RiffBuilder &b, std::uint16_t channels, std::uint16_t align, std::uint16_t bits,
+                           std::uint16_t validBits, std::uint16_t subTag, bool knownGuid = true)
+{
+    b.text("fmt ").u32(40).u16(0xFFFE).u16(channels).u32(48000).u32(48000u * align).u16(align).u16(bits);
+    b.u16(22).u16(validBits).u32(channels == 3 ? 0x7u : 0x3u).u16(subTag).u16(0);
+    const unsigned char tail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    for (unsigned char byte : tail)
+        b.bytes.push_back(knownGuid ? byte : (unsigned char)(byte ^ 0x5A));
+    return b;
+}
+
+// Little-endian bytes of the low `count` bytes of a value.
+std::vector<unsigned char> le(std::uint64_t value, int count)
+{
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.push_back((unsigned char)(value >> (8 * i)));
+    return bytes;
+}
+
+std::vector<unsigned char> floatBytes(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    return le(bits, 4);
+}
+
+std::vector<unsigned char> doubleBytes(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, 8);
+    return le(bits, 8);
+}
+
+// The frames of a file, each frame's samples' bytes back to back, padded to `align` bytes.
+std::vector<unsigned char> framesOf(const std::vector<std::vector<std::vector<unsigned char>>> &frames,
+                                    std::size_t align)
+{
+    std::vector<unsigned char> bytes;
+    for (const auto &frame : frames) {
+        const std::size_t start = bytes.size();
+        for (const auto &sample : frame)
+            bytes.insert(bytes.end(), sample.begin(), sample.end());
+        bytes.resize(start + align, 0xEE);
+    }
+    return bytes;
+}
+
+RiffBuilder &dataOf(RiffBuilder &b, const std::vector<unsigned char> &bytes)
+{
+    b.text("data").u32(std::uint32_t(bytes.size()));
+    b.bytes.insert(b.bytes.end(), bytes.begin(), bytes.end());
+    if (bytes.size() & 1)
+        b.fill(1, 0);
+    return b;
+}
+
+struct ReadableFile {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    int channel;
+    std::vector<double> expected;  // the channel's samples, exactly
+    WavoraFileFormat format;
+};
+
+void PrintTo(const ReadableFile &value, std::ostream *out) { *out << value.name; }
+
+std::vector<ReadableFile> readableFiles()
+{
+    constexpr double max24 = 8388607.0, max32 = 2147483647.0;
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    std::vector<ReadableFile> files;
+    auto add = [&files](const char *name, RiffBuilder &b, const std::vector<unsigned char> &frames, int channel,
+                        std::vector<double> expected, WavoraFileFormat format) {
+        dataOf(b, frames);
+        files.push_back({name, b.riff(), channel, std::move(expected), format});
+    };
+    {
+        RiffBuilder b;
+        b.fmt(1, 2, 8000, 2, 8);
+        add("Unsigned8BitStereoRight", b, framesOf({{{255}, {0}}, {{1}, {128}}, {{128}, {191}}}, 2), 1,
+            {-128 / 127.0, 0.0, 63 / 127.0}, {1, 1, 2, 8000, 8, 8, 2});
+    }
+    {
+        RiffBuilder b;
+        b.fmt(1, 1, 44100, 3, 24);
+        add("Signed24BitMono", b, framesOf({{le(0x7FFFFF, 3)}, {le(0x800000, 3)}, {le(1, 3)}, {le(0xFFFFFF, 3)}}, 3),
+            0, {1.0, -8388608 / max24, 1 / max24, -1 / max24}, {1, 1, 1, 44100, 24, 24, 3});
+    }
+    {
+        RiffBuilder b;
+        b.fmt(1, 2, 96000, 8, 32);
+        add("Signed32BitStereo", b,
+            framesOf({{le(0x7FFFFFFF, 4), le(5, 4)}, {le(0x80000000u, 4), le(5, 4)}, {le(0x40000000, 4), le(5, 4)}}, 8),
+            0, {1.0, -2147483648.0 / max32, 1073741824 / max32}, {1, 1, 2, 96000, 32, 32, 8});
+    }
+    {
+        // 12 bits stand at the top of a 16-bit container.
+        RiffBuilder b;
+        b.fmt(1, 1, 8000, 2, 12);
+        add("Twelve bits in 16", b, framesOf({{le(0x7FF0, 2)}, {le(0x8000, 2)}}, 2), 0, {32752 / 32767.0, -32768 / 32767.0},
+            {1, 1, 1, 8000, 12, 12, 2});
+    }
+    {
+        RiffBuilder b;
+        b.fmt(1, 1, 8000, 4, 16);
+        add("PaddedFrames", b, framesOf({{le(0x4000, 2)}, {le(0xC000, 2)}}, 4), 0, {16384 / 32767.0, -16384 / 32767.0},
+            {1, 1, 1, 8000, 16, 16, 4});
+    }
+    {
+        RiffBuilder b;
+        b.fmt(3, 1, 44100, 4, 32, 18);
+        add("Float32Mono", b,
+            framesOf({{floatBytes(0.25f)}, {floatBytes(-1.5f)}, {floatBytes(float(nan))}, {floatBytes(float(inf))}}, 4),
+            0, {0.25, -1.5, 0.0, 0.0}, {3, 3, 1, 44100, 32, 32, 4});
+    }
+    {
+        RiffBuilder b;
+        b.fmt(3, 2, 44100, 16, 64);
+        add("Float64StereoRight", b, framesOf({{doubleBytes(9.0), doubleBytes(0.1)}, {doubleBytes(9.0), doubleBytes(-0.7)}}, 16),
+            1, {0.1, -0.7}, {3, 3, 2, 44100, 64, 64, 16});
+    }
+    {
+        RiffBuilder b;
+        extensibleFmt(b, 3, 9, 24, 24, 1);
+        add("Extensible24BitThreeChannels", b,
+            framesOf({{le(0x400000, 3), le(0x7FFFFF, 3), le(0x7FFFFF, 3)}, {le(0xC00000, 3), le(0, 3), le(0, 3)}}, 9), 0,
+            {4194304 / max24, -4194304 / max24}, {0xFFFE, 1, 3, 48000, 24, 24, 9});
+    }
+    {
+        // 20 valid bits at the top of a 24-bit container: scaled as the container's values.
+        RiffBuilder b;
+        extensibleFmt(b, 2, 6, 24, 20, 1);
+        add("Extensible20In24Stereo", b, framesOf({{le(0x7FFFF0, 3), le(0x800000, 3)}}, 6), 1, {-8388608 / max24},
+            {0xFFFE, 1, 2, 48000, 24, 20, 6});
+    }
+    {
+        RiffBuilder b;
+        extensibleFmt(b, 2, 4, 16, 0, 1);
+        add("Extensible16BitStereoValidBitsZero", b, framesOf({{le(0x8001, 2), le(1, 2)}}, 4), 0, {-1.0},
+            {0xFFFE, 1, 2, 48000, 16, 16, 4});
+    }
+    {
+        RiffBuilder b;
+        extensibleFmt(b, 2, 8, 32, 32, 3);
+        add("ExtensibleFloat32Stereo", b, framesOf({{floatBytes(-0.125f), floatBytes(1.0f)}}, 8), 0, {-0.125},
+            {0xFFFE, 3, 2, 48000, 32, 32, 8});
+    }
+    return files;
+}
+
+class ReadableChannels : public WavFileTest, public ::testing::WithParamInterface<ReadableFile> {};
+
+TEST_P(ReadableChannels, AreReadInFullScaleWithTheirFormat)
+{
+    const ReadableFile &f = GetParam();
+    const std::string path = tempPath("readable.wav");
+    writeFile(path, f.bytes);
+    std::vector<double> samples(f.expected.size() + 1, 99.0);
+    int frames = -1;
+    WavoraFileFormat format{};
+    ASSERT_EQ(wfReadChannel(path.c_str(), f.channel, samples.data(), int(samples.size()), &frames, &format), 0);
+    EXPECT_EQ(frames, int(f.expected.size()));
+    for (std::size_t i = 0; i < f.expected.size(); ++i)
+        EXPECT_EQ(samples[i], f.expected[i]) << "sample " << i;
+    EXPECT_EQ(samples.back(), 99.0) << "nothing past the frames is written";
+    EXPECT_EQ(format.formatTag, f.format.formatTag);
+    EXPECT_EQ(format.sampleTag, f.format.sampleTag);
+    EXPECT_EQ(format.channels, f.format.channels);
+    EXPECT_EQ(format.rate, f.format.rate);
+    EXPECT_EQ(format.bits, f.format.bits);
+    EXPECT_EQ(format.validBits, f.format.validBits);
+    EXPECT_EQ(format.blockAlign, f.format.blockAlign);
+    EXPECT_EQ(gbWaveOutOpened, 0) << "no device is needed";
+
+    // Less room than frames: the first ones are written and the count is still the file's.
+    std::fill(samples.begin(), samples.end(), 99.0);
+    ASSERT_EQ(wfReadChannel(path.c_str(), f.channel, samples.data(), 1, &frames, nullptr), 0);
+    EXPECT_EQ(frames, int(f.expected.size()));
+    EXPECT_EQ(samples[0], f.expected[0]);
+    EXPECT_EQ(samples[1], 99.0);
+    ASSERT_EQ(wfReadChannel(path.c_str(), f.channel, nullptr, 0, &frames, nullptr), 0);
+    EXPECT_EQ(frames, int(f.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadableChannels, ::testing::ValuesIn(readableFiles()),
+                         [](const ::testing::TestParamInfo<ReadableFile> &info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
+
+struct RefusedChannel {
+    const char *name;
+    std::vector<unsigned char> bytes;  // empty: no file at all
+    int channel;
+    int expected;
+    bool formatRead;
+    int formatTag, sampleTag;
+};
+
+void PrintTo(const RefusedChannel &value, std::ostream *out) { *out << value.name; }
+
+std::vector<RefusedChannel> refusedChannels()
+{
+    const std::vector<unsigned char> someFrames(24, 0x11);
+    auto file = [&someFrames](RiffBuilder b) { return dataOf(b, someFrames).riff(); };
+    auto extensible = [&file](std::uint16_t channels, std::uint16_t align, std::uint16_t bits, std::uint16_t valid,
+                              std::uint16_t subTag, bool knownGuid = true) {
+        RiffBuilder b;
+        extensibleFmt(b, channels, align, bits, valid, subTag, knownGuid);
+        return file(b);
+    };
+    std::vector<unsigned char> cut = file(RiffBuilder().fmt(1, 1, 8000, 3, 24));
+    cut.resize(cut.size() - 5);
+    return {
+        {"Missing", {}, 0, WaveErrFileOpen, false, 0, 0},
+        {"NotRiff", RiffBuilder().text("JUNK").u32(4).text("WAVE").bytes, 0, WaveErrChunk, false, 0, 0},
+        {"Adpcm", file(RiffBuilder().fmt(2, 1, 8000, 256, 4, 20)), 0, WaveErrNotPcm, true, 2, 2},
+        {"MuLaw", file(RiffBuilder().fmt(7, 1, 8000, 1, 8)), 0, WaveErrNotPcm, true, 7, 7},
+        {"ExtensibleAdpcm", extensible(1, 256, 4, 4, 2), 0, WaveErrNotPcm, true, 0xFFFE, 2},
+        {"ExtensibleUnknownGuid", extensible(1, 2, 16, 16, 1, false), 0, WaveErrNotPcm, true, 0xFFFE, 0},
+        {"ExtensibleWithoutItsFields", file(RiffBuilder().fmt(0xFFFE, 1, 8000, 2, 16, 18)), 0, WaveErrNotPcm, true,
+         0xFFFE, 0},
+        {"ExtensibleContainerNotWholeBytes", extensible(1, 3, 20, 20, 1), 0, WaveErrNotPcm, true, 0xFFFE, 1},
+        {"ExtensibleValidBitsBeyondContainer", extensible(1, 2, 16, 20, 1), 0, WaveErrNotPcm, true, 0xFFFE, 1},
+        {"FortyBitIntegers", file(RiffBuilder().fmt(1, 1, 8000, 5, 40)), 0, WaveErrNotPcm, true, 1, 1},
+        {"SixteenBitFloat", file(RiffBuilder().fmt(3, 1, 8000, 2, 16)), 0, WaveErrNotPcm, true, 3, 3},
+        {"ChannelNotInFile", file(RiffBuilder().fmt(1, 2, 8000, 4, 16)), 2, WaveErrBadParam, true, 1, 1},
+        {"NoChannels", file(RiffBuilder().fmt(1, 0, 8000, 2, 16)), 0, WaveErrBadParam, true, 1, 1},
+        {"BlockAlignSmallerThanItsSamples", file(RiffBuilder().fmt(1, 2, 8000, 3, 16)), 0, WaveErrChunk, true, 1, 1},
+        {"CutShort", cut, 0, WaveErrFileRead, true, 1, 1},
+    };
+}
+
+class RefusedChannels : public WavFileTest, public ::testing::WithParamInterface<RefusedChannel> {};
+
+TEST_P(RefusedChannels, AreRefusedWithTheirCodeAndTheFormatFound)
+{
+    const RefusedChannel &f = GetParam();
+    const std::string path = tempPath("refused.wav");
+    if (!f.bytes.empty())
+        writeFile(path, f.bytes);
+    std::vector<double> samples(8, 99.0);
+    int frames = -7;
+    WavoraFileFormat format{};
+    format.formatTag = format.sampleTag = -7;
+    EXPECT_EQ(wfReadChannel(path.c_str(), f.channel, samples.data(), int(samples.size()), &frames, &format),
+              f.expected);
+    EXPECT_EQ(frames, -7);
+    EXPECT_EQ(format.formatTag, f.formatRead ? f.formatTag : -7);
+    EXPECT_EQ(format.sampleTag, f.formatRead ? f.sampleTag : -7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedChannels, ::testing::ValuesIn(refusedChannels()),
+                         [](const ::testing::TestParamInfo<RefusedChannel> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(WavFileTest, ReadChannelRefusesBadArgumentsBeforeOpeningTheFile)
+{
+    const std::string path = tempPath("plain.wav");
+    writeFile(path, RiffBuilder().fmt(1, 1, 8000, 1, 8).data(4, 4).riff());
+    double samples[4] = {};
+    int frames = -7;
+    EXPECT_EQ(wfReadChannel(path.c_str(), -1, samples, 4, &frames, nullptr), WaveErrBadParam);
+    EXPECT_EQ(wfReadChannel(path.c_str(), 0, samples, -1, &frames, nullptr), WaveErrBadParam);
+    EXPECT_EQ(wfReadChannel(path.c_str(), 0, nullptr, 4, &frames, nullptr), WaveErrBadParam);
+    EXPECT_EQ(wfReadChannel(nullptr, 0, samples, 4, &frames, nullptr), WaveErrFileOpen);
+    EXPECT_EQ(frames, -7);
+}
+
+// Files sox writes (the extensible layout for 24 bits and for more than two channels), read back: each
+// channel as sox converted it from 32-bit floats, within two steps of its sample size (sox scales by a power
+// of two, the reader by the largest value).
+TEST_F(WavFileTest, ReadChannelReadsWhatSoxWrites)
+{
+    constexpr int frames = 2048;
+    std::vector<unsigned char> raw;
+    auto levels = [](int i) { return std::vector<double>{0.9 * std::sin(2 * M_PI * i / 64.0), 0.5, -0.25}; };
+    for (int i = 0; i < frames; ++i)
+        for (double level : levels(i)) {
+            const std::vector<unsigned char> bytes = floatBytes(float(level));
+            raw.insert(raw.end(), bytes.begin(), bytes.end());
+        }
+    const std::string input = tempPath("levels.f32");
+    writeFile(input, raw);
+    struct Conversion {
+        const char *encoding;
+        int bits;
+        int formatTag;
+        double step;  // one step of the sample size, in full scale
+    };
+    for (const Conversion &c : {Conversion{"signed-integer", 24, 0xFFFE, 1.0 / 8388607},
+                                Conversion{"signed-integer", 32, 0xFFFE, 1.0 / 2147483647},
+                                Conversion{"signed-integer", 16, 0xFFFE, 1.0 / 32767},
+                                Conversion{"unsigned-integer", 8, 0xFFFE, 1.0 / 127},
+                                Conversion{"floating-point", 32, 3, 1e-7}}) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + std::to_string(c.bits));
+        const std::string output = tempPath("sox.wav");
+        const std::string command = "sox -D -t raw -r 44100 -e floating-point -b 32 -c 3 -L '" + input + "' -e " +
+                                    c.encoding + " -b " + std::to_string(c.bits) + " '" + output + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (int channel = 0; channel < 3; ++channel) {
+            std::vector<double> samples(frames);
+            int count = 0;
+            WavoraFileFormat format{};
+            ASSERT_EQ(wfReadChannel(output.c_str(), channel, samples.data(), frames, &count, &format), 0);
+            EXPECT_EQ(count, frames);
+            EXPECT_EQ(format.formatTag, c.formatTag);
+            EXPECT_EQ(format.channels, 3);
+            EXPECT_EQ(format.rate, 44100);
+            EXPECT_EQ(format.bits, c.bits);
+            for (int i = 0; i < frames; ++i)
+                ASSERT_NEAR(samples[i], double(float(levels(i)[channel])), 2 * c.step) << "channel " << channel << ", frame " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -268,6 +268,15 @@ MMRESULT mmioClose(HMMIO file, UINT flags)
     return result;
 }
 
+bool mmioFileLength(HMMIO file, std::uint64_t *length)
+{
+    struct stat status;
+    if (file == nullptr || fstat(file->descriptor, &status) != 0)
+        return false;
+    *length = std::uint64_t(status.st_size);
+    return true;
+}
+
 LONG mmioRead(HMMIO file, char *bytes, LONG count)
 {
     if (file == nullptr || count < 0 || (bytes == nullptr && count > 0) || !file->readable)

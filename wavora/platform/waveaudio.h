@@ -239,6 +239,9 @@ MMRESULT mmioAscend(HMMIO file, MMCKINFO *chunk, UINT flags);
 LONG mmioRead(HMMIO file, char *bytes, LONG count);         // count read, -1 on error
 LONG mmioWrite(HMMIO file, const char *bytes, LONG count);  // count written, -1 on error
 MMRESULT mmioClose(HMMIO file, UINT flags);
+// The length in bytes of the file the handle has open (not of whatever its name names by now); false on
+// error.
+bool mmioFileLength(HMMIO file, std::uint64_t *length);
 
 // ---------------------------------------------------------------------------------------------------------
 // The sound player: plays a WAV file on the output as a voice of its own.
