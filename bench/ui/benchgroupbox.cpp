@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,8 @@ BenchGroupBox::Look BenchGroupBox::lookOf(const QStyleOptionGroupBox &option) co
 QPixmap BenchGroupBox::drawPart(const QStyleOptionGroupBox &option, const QRect &rect) const
 {
     QPixmap pixmap(rect.size() * devicePixelRatioF());
+    if (pixmap.isNull())
+        return pixmap;
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -72,9 +75,14 @@ void BenchGroupBox::paintEvent(QPaintEvent *event)
     }
     auto kept = std::find_if(parts_.begin(), parts_.end(), [&](const Part &p) { return p.rect == rect; });
     if (kept == parts_.end()) {
+        QPixmap drawn = drawPart(option, rect);
+        if (drawn.isNull()) {  // too large a part for a picture: drawn as usual
+            QGroupBox::paintEvent(event);
+            return;
+        }
         if (parts_.size() == kPartsKept)
             parts_.pop_back();
-        parts_.insert(parts_.begin(), Part{rect, drawPart(option, rect)});
+        parts_.insert(parts_.begin(), Part{rect, std::move(drawn)});
     } else {
         std::rotate(parts_.begin(), kept, kept + 1);
     }

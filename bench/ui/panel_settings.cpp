@@ -9,14 +9,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -126,6 +131,67 @@ QString keyOf(const Panel &panel, int control)
 
 QString geometryKey(const Panel &panel) { return QString::fromStdString(panel.fileName) + "/windowGeometry"; }
 
+// A window's place as QWidget::saveGeometry keeps it (versions 1 to 3 of its format): the frame and the
+// client area in the normal state, and whether it was maximized.
+struct KeptGeometry {
+    QRect frame, client;
+    bool maximized = false;
+};
+
+std::optional<KeptGeometry> readKeptGeometry(const QByteArray &kept)
+{
+    QDataStream stream(kept);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    KeptGeometry geometry;
+    qint32 screen = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    stream >> magic >> major >> minor >> geometry.frame >> geometry.client >> screen >> maximized >> fullScreen;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3 ||
+        !geometry.frame.isValid() || !geometry.client.isValid())
+        return std::nullopt;
+    geometry.maximized = maximized != 0;
+    if (geometry.maximized)  // the frame is the maximized one; the client area is where it goes back to
+        geometry.frame = geometry.client;
+    if (!geometry.frame.contains(geometry.client))
+        return std::nullopt;
+    return geometry;
+}
+
+// Puts a window back where it was kept: its frame where the frame was, its client area at its kept size.
+// Only onto a screen there now: a kept place whose top left corner lies on no screen's free area (another
+// screen, a damaged file) leaves the window at its first place; a kept size larger than that area is
+// bounded to it (never below the window's minimum), and a frame that fits the area is moved onto it
+// wholly. Qt's own restoreGeometry took any size (a huge one crashed the first painting) and moved a
+// window at the top of the screen down by a title bar it guessed, on a desktop without one too.
+void restoreKeptGeometry(QWidget *window, const QByteArray &kept)
+{
+    const std::optional<KeptGeometry> geometry = readKeptGeometry(kept);
+    if (!geometry)
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const auto screen = std::find_if(screens.begin(), screens.end(), [&](const QScreen *candidate) {
+        return candidate->availableGeometry().contains(geometry->frame.topLeft());
+    });
+    if (screen == screens.end())
+        return;
+    const QRect area = (*screen)->availableGeometry();
+    const QSize decorations = geometry->frame.size() - geometry->client.size();
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize client = geometry->client.size().boundedTo(area.size() - decorations).expandedTo(minimum);
+    const QSize frame = client + decorations;
+    const auto onto = [](int start, int length, int first, int last) {
+        return length > last - first + 1 ? start : std::max(first, std::min(start, last + 1 - length));
+    };
+    window->resize(client);
+    // A top-level window's position is that of its frame.
+    window->move(onto(geometry->frame.left(), frame.width(), area.left(), area.right()),
+                 onto(geometry->frame.top(), frame.height(), area.top(), area.bottom()));
+    if (geometry->maximized)
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
 // Shows each value and then commits the changed ones in the file's order, so that the program's state
 // follows what the panel shows, as when the user sets them one by one.
 void applyValues(Panel &panel, const std::vector<std::pair<int, QVariant>> &values)
@@ -184,7 +250,7 @@ void settingsPanelShowing(Panel &panel)
     QSettings &settings = store();
     const QByteArray geometry = settings.value(geometryKey(panel)).toByteArray();
     if (!geometry.isEmpty())
-        panel.window->restoreGeometry(geometry);
+        restoreKeptGeometry(panel.window.get(), geometry);
     std::vector<std::pair<int, QVariant>> kept;
     for (const auto &[control, fileValue] : panel.rememberedControls) {
         const QVariant value = settings.value(keyOf(panel, control));

@@ -41,8 +41,62 @@ public:
     }
 };
 
-// The main panel is the first loaded; an instrument window is placed beside it at its first showing
-// and is left where the user puts it afterwards.
+// The frame of a window of outer size `outer` beside `anchor` on `side`, narrowed (when `narrow`) to the
+// room there but never below `minimum`; empty when it does not fit there.
+enum class Side { right, left, below, above };
+
+QRect besideFrame(const QRect &anchor, Side side, const QSize &outer, const QSize &minimum, bool narrow,
+                  const QRect &available)
+{
+    const bool across = side == Side::right || side == Side::left;
+    const int room = side == Side::right  ? available.right() - anchor.right()
+                     : side == Side::left ? anchor.left() - available.left()
+                     : side == Side::below ? available.bottom() - anchor.bottom()
+                                           : anchor.top() - available.top();
+    const int wanted = across ? outer.width() : outer.height();
+    if (room < (narrow ? (across ? minimum.width() : minimum.height()) : wanted))
+        return {};
+    QSize size = outer;
+    if (across)
+        size.setWidth(std::min(wanted, room));
+    else
+        size.setHeight(std::min(wanted, room));
+    const auto within = [](int start, int length, int first, int last) {
+        return std::max(first, std::min(start, last + 1 - length));
+    };
+    switch (side) {
+    case Side::right:
+        return QRect(QPoint(anchor.right() + 1, within(anchor.top(), size.height(), available.top(), available.bottom())),
+                     size);
+    case Side::left:
+        return QRect(QPoint(anchor.left() - size.width(),
+                            within(anchor.top(), size.height(), available.top(), available.bottom())),
+                     size);
+    case Side::below:
+        return QRect(QPoint(within(anchor.left(), size.width(), available.left(), available.right()), anchor.bottom() + 1),
+                     size);
+    case Side::above:
+        return QRect(QPoint(within(anchor.left(), size.width(), available.left(), available.right()),
+                            anchor.top() - size.height()),
+                     size);
+    }
+    return {};
+}
+
+// The frames of the panel windows shown now, other than `except`'s and the main panel's.
+std::vector<QRect> otherShownFrames(const Panel &except)
+{
+    std::vector<QRect> frames;
+    for (Panel *panel : allPanels()) {
+        if (panel && panel != &except && panel->handle != 1 && panel->window->isVisible())
+            frames.push_back(panel->window->frameGeometry());
+    }
+    return frames;
+}
+
+// A window is given its first place at its first showing and is left where the user puts it afterwards:
+// the main panel (the first loaded) at the top left of the screen, where a window manager would centre
+// it and leave no room beside it; an instrument beside the main panel, clear of the other windows shown.
 void placeAtFirstShow(Panel &panel)
 {
     if (panel.placed)
@@ -50,7 +104,12 @@ void placeAtFirstShow(Panel &panel)
     panel.placed = true;
     Panel *main = findPanel(1);
     QWidget *window = panel.window.get();
-    if (!main || main == &panel || !main->window->isVisible())
+    if (main == &panel) {
+        if (QScreen *screen = window->screen())
+            window->move(screen->availableGeometry().topLeft());
+        return;
+    }
+    if (!main || !main->window->isVisible())
         return;
     QWidget *mainWindow = main->window.get();
     const QRect mainFrame = mainWindow->frameGeometry();
@@ -63,7 +122,7 @@ void placeAtFirstShow(Panel &panel)
     window->ensurePolished();
     const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     const QRect frame = placeBeside(mainFrame, wanted, window->minimumSizeHint().expandedTo(window->minimumSize()),
-                                    decorations, screen->availableGeometry());
+                                    decorations, screen->availableGeometry(), otherShownFrames(panel));
     window->resize(frame.size().shrunkBy(decorations));
     window->move(frame.topLeft());  // a top-level window's position is that of its frame
 }
@@ -71,24 +130,35 @@ void placeAtFirstShow(Panel &panel)
 }  // namespace
 
 QRect placeBeside(const QRect &mainFrame, const QSize &wanted, const QSize &minimum, const QMargins &decorations,
-                  const QRect &available)
+                  const QRect &available, const std::vector<QRect> &shownFrames)
 {
     const QSize room = available.size().shrunkBy(decorations);
-    QSize client = wanted.boundedTo(room).expandedTo(minimum);
-    const int extraWidth = decorations.left() + decorations.right();
-    const int roomRight = available.right() - mainFrame.right() - extraWidth;
-    const int roomLeft = mainFrame.left() - available.left() - extraWidth;
-    int x = 0;
-    if (roomRight >= minimum.width()) {  // narrowed to the room beside the main panel if need be
-        client.setWidth(std::min(client.width(), roomRight));
-        x = mainFrame.right() + 1;
-    } else if (roomLeft >= minimum.width()) {
-        client.setWidth(std::min(client.width(), roomLeft));
-        x = mainFrame.left() - client.width() - extraWidth;
-    } else {
-        x = std::max(available.left(), available.right() + 1 - client.width() - extraWidth);
+    const QSize outer = wanted.boundedTo(room).expandedTo(minimum).grownBy(decorations);
+    const QSize outerMinimum = minimum.grownBy(decorations);
+    std::vector<QRect> taken = {mainFrame};
+    taken.insert(taken.end(), shownFrames.begin(), shownFrames.end());
+    const auto clear = [&taken](const QRect &frame) {
+        return std::none_of(taken.begin(), taken.end(), [&frame](const QRect &other) { return frame.intersects(other); });
+    };
+    for (bool narrow : {false, true}) {
+        for (const auto &sides : {std::initializer_list<Side>{Side::right, Side::left},
+                                  std::initializer_list<Side>{Side::below, Side::above}}) {
+            for (const QRect &anchor : taken) {
+                for (Side side : sides) {
+                    const QRect frame = besideFrame(anchor, side, outer, outerMinimum, narrow, available);
+                    if (!frame.isEmpty() && clear(frame))
+                        return frame;
+                }
+            }
+        }
     }
-    const QSize outer = client.grownBy(decorations);
+    // Nowhere clear: beside the main panel as far as the screen allows, on top of the other windows.
+    for (Side side : {Side::right, Side::left}) {
+        const QRect frame = besideFrame(mainFrame, side, outer, outerMinimum, true, available);
+        if (!frame.isEmpty())
+            return frame;
+    }
+    const int x = std::max(available.left(), available.right() + 1 - outer.width());
     const int y = std::max(available.top(), std::min(mainFrame.top(), available.bottom() + 1 - outer.height()));
     return QRect(QPoint(x, y), outer);
 }

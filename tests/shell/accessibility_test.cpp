@@ -173,6 +173,7 @@ struct PlacementCase {
     QRect mainFrame;
     QSize wanted;
     QRect expected;
+    std::vector<QRect> shownFrames = {};
 };
 
 void PrintTo(const PlacementCase &placement, std::ostream *out) { *out << placement.name; }
@@ -183,7 +184,8 @@ TEST_P(Placement, BesideTheMainPanelWhereThereIsRoomAndAlwaysOnTheScreen)
 {
     const PlacementCase &placement = GetParam();
     const QRect screen(0, 0, 1280, 800);
-    EXPECT_EQ(placeBeside(placement.mainFrame, placement.wanted, QSize(400, 300), QMargins(), screen),
+    EXPECT_EQ(placeBeside(placement.mainFrame, placement.wanted, QSize(400, 300), QMargins(), screen,
+                          placement.shownFrames),
               placement.expected);
 }
 
@@ -195,8 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     QRect(300, 0, 980, 600)},
                       PlacementCase{"ShrunkToTheScreen", QRect(0, 0, 300, 500), QSize(1500, 1000),
                                     QRect(300, 0, 980, 800)},
-                      PlacementCase{"NoRoomEitherSide", QRect(350, 0, 600, 500), QSize(1000, 600),
-                                    QRect(280, 0, 1000, 600)},
+                      PlacementCase{"BeneathWhenNoRoomEitherSide", QRect(350, 0, 600, 500), QSize(1000, 600),
+                                    QRect(280, 500, 1000, 300)},
+                      PlacementCase{"NoRoomAnywhere", QRect(350, 100, 600, 500), QSize(1000, 600),
+                                    QRect(280, 100, 1000, 600)},
+                      PlacementCase{"ClearOfAShownWindow", QRect(0, 0, 300, 500), QSize(500, 300),
+                                    QRect(0, 500, 500, 300), {QRect(300, 0, 900, 400)}},
+                      PlacementCase{"BesideAShownWindow", QRect(0, 0, 300, 500), QSize(400, 300),
+                                    QRect(800, 0, 400, 300), {QRect(300, 0, 500, 600)}},
+                      PlacementCase{"OnAShownWindowWhenNowhereIsClear", QRect(0, 0, 300, 500), QSize(900, 700),
+                                    QRect(300, 0, 900, 700), {QRect(300, 0, 980, 800)}},
                       PlacementCase{"RaisedToFit", QRect(0, 500, 300, 200), QSize(900, 700), QRect(300, 100, 900, 700)},
                       PlacementCase{"NeverBelowItsMinimum", QRect(0, 0, 300, 500), QSize(100, 100),
                                     QRect(300, 0, 400, 300)}),

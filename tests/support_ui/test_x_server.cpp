@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -22,7 +23,7 @@ bool TestXServer::installed()
     return access(xvfb, X_OK) == 0;
 }
 
-TestXServer::TestXServer()
+TestXServer::TestXServer(int screenWidth, int screenHeight)
 {
     int ready[2];
     if (!installed() || pipe(ready) != 0)
@@ -33,9 +34,14 @@ TestXServer::TestXServer()
     posix_spawn_file_actions_addclose(&actions, ready[0]);
     const std::string fd = std::to_string(ready[1]);
     const std::string display = ":" + std::to_string(2000 + getpid() % 5000);
-    char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>(display.c_str()), const_cast<char *>("-displayfd"),
-                    const_cast<char *>(fd.c_str()), const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), nullptr};
-    const bool spawned = posix_spawn(&server_, xvfb, &actions, nullptr, argv, environ) == 0;
+    std::vector<std::string> words = {"Xvfb", display, "-displayfd", fd, "-nolisten", "tcp"};
+    if (screenWidth > 0 && screenHeight > 0)
+        words.insert(words.end(), {"-screen", "0", std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"});
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const bool spawned = posix_spawn(&server_, xvfb, &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
     ready_ = ready[0];

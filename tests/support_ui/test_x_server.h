@@ -1,5 +1,6 @@
 // An X server (Xvfb) of a test's own, on a display number derived from the process, started as xvfb-run
-// starts one (it resets itself when its last client leaves) and stopped with the object.
+// starts one (it resets itself when its last client leaves) and stopped with the object; its screen is
+// Xvfb's default size unless one is given.
 #pragma once
 
 #include <string>
@@ -9,7 +10,8 @@ namespace uitest {
 
 class TestXServer {
 public:
-    TestXServer();
+    TestXServer() : TestXServer(0, 0) {}
+    TestXServer(int screenWidth, int screenHeight);
     ~TestXServer();
     TestXServer(const TestXServer &) = delete;
     TestXServer &operator=(const TestXServer &) = delete;
