@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QPointer>
 #include <QUiLoader>
 #include <QVariant>
 #include <QXmlStreamReader>
@@ -61,6 +63,31 @@ public:
         widget->setObjectName(name);
         return widget;
     }
+
+    // The form reader makes a layout before it knows where the layout goes, and gives up on some (a second
+    // layout in a widget whose first one cannot take it) without deleting them; so every layout made is
+    // remembered, and those no widget or layout took are deleted once the file is read.
+    QLayout *createLayout(const QString &className, QObject *parent, const QString &name) override
+    {
+        QLayout *layout = QUiLoader::createLayout(className, parent, name);
+        if (layout)
+            madeLayouts.append(layout);
+        return layout;
+    }
+
+    QWidget *loadPanel(QIODevice *file)
+    {
+        madeLayouts.clear();
+        QWidget *window = load(file);
+        for (const QPointer<QLayout> &layout : qAsConst(madeLayouts))
+            if (layout && !layout->parent())
+                delete layout.data();
+        madeLayouts.clear();
+        return window;
+    }
+
+private:
+    QList<QPointer<QLayout>> madeLayouts;
 };
 
 // One loader for every panel. QUiLoader's constructor loads every Qt Designer plugin under the library
@@ -303,7 +330,7 @@ int LoadPanel(int, const char *fileName, int panelId)
     std::unique_ptr<QWidget> window;
     {
         const WarningCapture capture(warnings);
-        window.reset(loader.load(&file));
+        window.reset(loader.loadPanel(&file));
     }
     if (!window) {
         QString reason = loader.errorString();

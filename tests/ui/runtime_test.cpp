@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadFailureCase{"bad_timer.uir", 1, UIEBadPanelFile, {"BADTIMER_TIMER", "interval"}},
                       LoadFailureCase{"bad_graph.uir", 1, UIEBadPanelFile, {"BADGRAPH_GRAPH", "range"}},
                       LoadFailureCase{"unknown_class.uir", 1, UIEBadPanelFile, {"unknown_class.uir", "QNoSuchWidget"}},
+                      LoadFailureCase{"two_form_layouts.uir", 1, UIEBadPanelFile, {"two_form_layouts.uir", "layout"}},
                       LoadFailureCase{"runtime.uir", 2, UIEPanelNotFound, {"runtime.uir"}}));
 
 // A panel file with the given text, written to a temporary file.
