@@ -1,11 +1,13 @@
-// Settings kept between runs (see panel_settings.h). QSettings writes the whole file anew and renames it
-// over the old one, so a crash while saving leaves the old file or the new one, never a mix. A file that
-// is missing, cannot be read or does not parse is reported once and ignored: the panels keep their
-// files' values, and the next save writes it.
+// Settings kept between runs (see panel_settings.h). The run reads the settings file once, at the first
+// use, and holds its keys; each save writes the whole file anew and renames it over the old one, so a
+// crash while saving leaves the old file or the new one, never a mix (settings_file.h). A file that is
+// missing, cannot be read or is not one the bench writes is reported once and the panels keep their
+// files' values; a bad file is kept aside so that no save overwrites it.
 #include "panel_settings.h"
 
 #include "benchnumeric.h"
 #include "panel_registry.h"
+#include "settings_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,19 +18,27 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace {
 
-std::unique_ptr<QSettings> &storeSlot()
+struct Store {
+    bool loaded = false;
+    QString path;
+    KeptSettings kept;
+    bool savesOff = false;  // the file is one no save may touch (not a regular file, or kept aside in vain)
+    bool readReported = false, lockReported = false, saveReported = false;  // each line once a run
+};
+
+Store &state()
 {
-    static std::unique_ptr<QSettings> &slot = *new std::unique_ptr<QSettings>;  // outlives Qt's globals
-    return slot;
+    static Store &kept = *new Store;  // outlives Qt's globals, like the panels
+    return kept;
 }
 
 void reportOnce(bool &reported, const QString &line)
@@ -39,35 +49,102 @@ void reportOnce(bool &reported, const QString &line)
     std::fprintf(stderr, "bench: %s\n", line.toLocal8Bit().constData());
 }
 
-bool unreadableReported = false;
-bool unsavedReported = false;
-
-QSettings &store()
+QString settingsPath()
 {
-    std::unique_ptr<QSettings> &slot = storeSlot();
-    if (!slot) {
-        slot = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "bench", "bench");
-        slot->setFallbacksEnabled(false);
-        if (slot->status() != QSettings::NoError) {
-            reportOnce(unreadableReported,
-                       "settings file " + slot->fileName() +
-                           (slot->status() == QSettings::FormatError ? " is corrupt" : " cannot be read") +
-                           "; using the panels' own values");
-            slot->clear();
-        } else if (!QFileInfo::exists(slot->fileName())) {
-            reportOnce(unreadableReported,
-                       "no settings kept yet in " + slot->fileName() + "; using the panels' own values");
-        }
-    }
-    return *slot;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/bench/bench.ini";
 }
 
-void sync()
+void load(Store &store)
 {
-    QSettings &settings = store();
-    settings.sync();
-    if (settings.status() == QSettings::AccessError)
-        reportOnce(unsavedReported, "cannot save the settings to " + settings.fileName());
+    store.path = settingsPath();
+    const SettingsLoad read = loadSettingsFile(store.path);
+    const QString ownValues = "; using the panels' own values";
+    const QString file = "settings file " + store.path;
+    switch (read.outcome) {
+    case SettingsRead::Read:
+        store.kept.values = read.values;
+        store.kept.seen = read.identity;
+        return;
+    case SettingsRead::Missing:
+        reportOnce(store.readReported, "no settings kept yet in " + store.path + ownValues);
+        return;
+    case SettingsRead::FolderUnreadable:
+        reportOnce(store.readReported, "settings folder " + QFileInfo(store.path).absolutePath() + " cannot be read (" +
+                                           read.detail + ")" + ownValues);
+        return;
+    case SettingsRead::NotRegular:
+        store.savesOff = true;
+        reportOnce(store.readReported,
+                   file + " is " + read.detail + ", not a regular file" + ownValues + " and saving nothing there");
+        return;
+    case SettingsRead::Unreadable:
+    case SettingsRead::Corrupt: {
+        const QString what = file + (read.outcome == SettingsRead::Corrupt ? " is corrupt (" : " cannot be read (") +
+                             read.detail + ")";
+        QString why;
+        const QString aside = keepSettingsFileAside(store.path, &why);
+        store.savesOff = aside.isEmpty();
+        reportOnce(store.readReported, aside.isEmpty() ? what + " and cannot be kept aside (" + why + ")" + ownValues +
+                                                             " and saving nothing there"
+                                                       : what + "; kept aside as " + aside + ownValues);
+        return;
+    }
+    }
+}
+
+Store &store()
+{
+    Store &store = state();
+    if (!store.loaded) {
+        store.loaded = true;
+        load(store);
+    }
+    return store;
+}
+
+QVariant keptValue(const QString &key) { return store().kept.values.value(key); }
+
+void keep(const QString &key, const QVariant &value)
+{
+    KeptSettings &kept = store().kept;
+    kept.values.insert(key, value);
+    kept.changes.insert(key, value);
+}
+
+void forget(const QString &key)
+{
+    KeptSettings &kept = store().kept;
+    kept.values.remove(key);
+    kept.changes.insert(key, QVariant());
+}
+
+// Saves what changed. A lock another program holds is not waited for, except at quit, so a panel's close
+// never stalls; what was not saved then is saved by a later save, at quit at the latest.
+void sync(bool atQuit = false)
+{
+    Store &kept = store();
+    if (kept.savesOff || kept.kept.changes.isEmpty())
+        return;
+    const SettingsSaveResult saved = saveSettingsFile(kept.path, kept.kept, atQuit);
+    switch (saved.outcome) {
+    case SettingsSave::Saved:
+        if (!saved.detail.isEmpty())
+            std::fprintf(stderr, "bench: settings file %s\n", saved.detail.toLocal8Bit().constData());
+        return;
+    case SettingsSave::Locked:
+        if (atQuit)
+            reportOnce(kept.saveReported, "settings not saved to " + kept.path + ": " + saved.detail);
+        else
+            reportOnce(kept.lockReported, "settings not saved yet to " + kept.path + ": " + saved.detail +
+                                              "; they are saved at Quit");
+        return;
+    case SettingsSave::Refused:
+        reportOnce(kept.saveReported, "settings not saved: " + saved.detail);
+        return;
+    case SettingsSave::Failed:
+        reportOnce(kept.saveReported, "cannot save the settings to " + kept.path + " (" + saved.detail + ")");
+        return;
+    }
 }
 
 // A user-set value: numerics the user may edit, rings and check boxes. Commands (push buttons, even
@@ -91,6 +168,25 @@ QVariant valueOf(QWidget *widget)
     if (auto *box = qobject_cast<QCheckBox *>(widget))
         return box->isChecked();
     return {};
+}
+
+// A kept value no control of that kind can hold, so the file that holds it is not one the bench wrote:
+// a number that is not one, or not finite (a spin box shows not-a-number or infinity as its maximum), a
+// ring index that is no integer, a switch neither true nor false.
+bool isCorrupt(QWidget *widget, const QVariant &value)
+{
+    bool valid = false;
+    if (qobject_cast<BenchNumeric *>(widget)) {
+        const double number = value.toDouble(&valid);
+        return !valid || !std::isfinite(number);
+    }
+    if (qobject_cast<QComboBox *>(widget)) {
+        value.toInt(&valid);
+        return !valid;
+    }
+    if (qobject_cast<QCheckBox *>(widget))
+        return value.toString() != "true" && value.toString() != "false";
+    return false;
 }
 
 // Shows a kept value, refusing one the control cannot hold; true when the control's value changed.
@@ -229,6 +325,18 @@ void addPanelMenu(Panel &panel)
     defaults->setToolTip("Gives every control of this panel the value its panel file gives it");
 }
 
+// Takes a shown panel's values and geometry into the kept settings.
+void keepPanel(Panel &panel)
+{
+    if (!panel.settingsRestored)
+        return;  // never shown: nothing the user set, and the kept values stay as they are
+    keep(geometryKey(panel), panel.window->saveGeometry());
+    for (const auto &[control, fileValue] : panel.rememberedControls) {
+        if (QWidget *widget = panel.controls.at(control).widget)
+            keep(keyOf(panel, control), valueOf(widget));
+    }
+}
+
 }  // namespace
 
 void settingsPanelLoaded(Panel &panel)
@@ -247,14 +355,20 @@ void settingsPanelShowing(Panel &panel)
     if (panel.settingsRestored)
         return;
     panel.settingsRestored = true;
-    QSettings &settings = store();
-    const QByteArray geometry = settings.value(geometryKey(panel)).toByteArray();
+    const QByteArray geometry = keptValue(geometryKey(panel)).toByteArray();
     if (!geometry.isEmpty())
         restoreKeptGeometry(panel.window.get(), geometry);
     std::vector<std::pair<int, QVariant>> kept;
     for (const auto &[control, fileValue] : panel.rememberedControls) {
-        const QVariant value = settings.value(keyOf(panel, control));
-        if (value.isValid())
+        const QString key = keyOf(panel, control);
+        const QVariant value = keptValue(key);
+        if (!value.isValid())
+            continue;
+        if (isCorrupt(panel.controls.at(control).widget, value))
+            std::fprintf(stderr, "bench: settings file %s holds a corrupt value for %s (%s); keeping the panel's value\n",
+                         store().path.toLocal8Bit().constData(), key.toLocal8Bit().constData(),
+                         value.toString().toLocal8Bit().constData());
+        else
             kept.emplace_back(control, value);
     }
     applyValues(panel, kept);
@@ -263,13 +377,8 @@ void settingsPanelShowing(Panel &panel)
 void settingsPanelHiding(Panel &panel)
 {
     if (!panel.settingsRestored)
-        return;  // never shown: nothing the user set, and the kept values stay as they are
-    QSettings &settings = store();
-    settings.setValue(geometryKey(panel), panel.window->saveGeometry());
-    for (const auto &[control, fileValue] : panel.rememberedControls) {
-        if (QWidget *widget = panel.controls.at(control).widget)
-            settings.setValue(keyOf(panel, control), valueOf(widget));
-    }
+        return;
+    keepPanel(panel);
     sync();
 }
 
@@ -277,15 +386,15 @@ void settingsSaveAll()
 {
     for (Panel *panel : allPanels()) {
         if (panel)
-            settingsPanelHiding(*panel);
+            keepPanel(*panel);
     }
+    sync(true);
 }
 
 void settingsRestoreDefaults(Panel &panel)
 {
-    QSettings &settings = store();
     for (const auto &[control, fileValue] : panel.rememberedControls)
-        settings.remove(keyOf(panel, control));
+        forget(keyOf(panel, control));
     sync();
     applyValues(panel, panel.rememberedControls);
 }
@@ -293,22 +402,20 @@ void settingsRestoreDefaults(Panel &panel)
 const char *settingsFileName()
 {
     static std::string name;
-    name = store().fileName().toStdString();
+    name = settingsPath().toStdString();
     return name.c_str();
 }
 
 void settingsForget()
 {
-    storeSlot().reset();
-    unreadableReported = false;
-    unsavedReported = false;
+    state() = Store();
 }
 
 int ReadSetting(const char *key, char *value, int size)
 {
     if (!key || !value || size < 1)
         return UIEBadArgument;
-    const QVariant kept = store().value(QString::fromUtf8(key));
+    const QVariant kept = keptValue(QString::fromUtf8(key));
     const QByteArray text = kept.toString().toUtf8();
     const int length = std::min(int(text.size()), size - 1);
     std::copy(text.constData(), text.constData() + length, value);
@@ -320,7 +427,7 @@ int WriteSetting(const char *key, const char *value)
 {
     if (!key || !value)
         return UIEBadArgument;
-    store().setValue(QString::fromUtf8(key), QString::fromUtf8(value));
+    keep(QString::fromUtf8(key), QString::fromUtf8(value));
     sync();
     return 0;
 }

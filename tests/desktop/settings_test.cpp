@@ -2,81 +2,16 @@
 // window stood come back at the panel's first show of a later run and drive the program as if set again;
 // Defaults brings back the panel file's values; a missing, corrupt or unreadable settings file gives the
 // file's values and one line on stderr; a save writes a new file and renames it over the old one.
-#include "general.h"
-#include "generator.h"
-#include "ui/uitest.h"
-#include "ui_driver.h"
+#include "settings_fixture.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QWidget>
-#include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using namespace settingstest;
 
 namespace {
-
-template <typename Widget> Widget *control(int panel, int id)
-{
-    return qobject_cast<Widget *>(uitest::control(panel, id));
-}
-
-// A later run: the panels of this one are gone and the settings file is read afresh.
-int loadGeneratorAsInANewRun()
-{
-    uitest::discardPanels();
-    uitest::forgetSettings();
-    generator = LoadPanel(0, "generator.uir", 1);
-    return generator;
-}
-
-struct Shown {
-    double frequency, amplitude;
-    int waveform;
-    bool hold;
-};
-
-Shown shownOnGenerator()
-{
-    return {control<QDoubleSpinBox>(generator, GENERATOR_FRECVENTA_CANAL1)->value(),
-            control<QDoubleSpinBox>(generator, GENERATOR_AMPLITUDINE_CANAL2)->value(),
-            control<QComboBox>(generator, GENERATOR_TIP_SEMNAL_CANAL1)->currentIndex(),
-            control<QCheckBox>(generator, GENERATOR_ASC_ECRAN1)->isChecked()};
-}
-
-// What the user sets: a frequency, an amplitude, a waveform and a switch, and the window's place.
-void changeEverything()
-{
-    uitest::typeAndEnter(generator, GENERATOR_FRECVENTA_CANAL1, "1500");
-    uitest::typeAndEnter(generator, GENERATOR_AMPLITUDINE_CANAL2, "0.25");
-    control<QComboBox>(generator, GENERATOR_TIP_SEMNAL_CANAL1)->setCurrentIndex(2);
-    uitest::click(generator, GENERATOR_ASC_ECRAN1);
-    QWidget *window = uitest::panelWindow(generator);
-    // At its size: the headless screen (800 x 600) is smaller than the generator, and a kept size larger
-    // than the screen comes back bounded to it, never below the window's minimum.
-    window->setGeometry(QRect(QPoint(40, 60), window->size()));
-}
-
-class Settings : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_GT(loadGeneratorAsInANewRun(), 0);
-        ASSERT_EQ(DisplayPanel(generator), 0);
-        fileValues = shownOnGenerator();
-    }
-    void TearDown() override
-    {
-        uitest::discardPanels();
-        generator = 0;
-    }
-    Shown fileValues{};
-};
 
 TEST_F(Settings, WhatTheUserSetComesBackAtTheFirstShowOfALaterRunAndDrivesTheProgram)
 {
@@ -147,7 +82,8 @@ TEST_F(Settings, CorruptFileGivesThePanelFilesValuesOneLineAndIsReplacedByTheNex
     HidePanel(generator);
     DisplayPanel(generator);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "bench: settings file " + file + " is corrupt; using the panels' own values\n");
+    EXPECT_EQ(printed, "bench: settings file " + file + " is corrupt (cut short: its last line has no end); kept aside as " +
+                           file + ".bad; using the panels' own values\n");
     EXPECT_EQ(shownOnGenerator().frequency, fileValues.frequency);
 
     HidePanel(generator);
@@ -212,9 +148,8 @@ TEST_F(Settings, UnreadableFileGivesThePanelFilesValuesAndOneLine)
     HidePanel(generator);
     const std::string printed = testing::internal::GetCapturedStderr();
     fs::remove_all(file);
-    EXPECT_NE(printed.find("bench: settings file " + file + " cannot be read; using the panels' own values\n"),
-              std::string::npos)
-        << printed;
+    EXPECT_EQ(printed, "bench: settings file " + file +
+                           " is a folder, not a regular file; using the panels' own values and saving nothing there\n");
     EXPECT_EQ(shownOnGenerator().frequency, fileValues.frequency);
 }
 
