@@ -11,10 +11,12 @@
 #include "spectral_peak.h"
 #include "spectral_windows.h"
 #include "spectrum.h"
+#include "stare_dispozitive.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 double bufferAchizSpectruCanal1[LUNGIME_BLOC];
 double bufferAchizSpectruCanal2[LUNGIME_BLOC];
@@ -232,6 +234,16 @@ BENCH_CALLBACK CallTimerAchizAnalizor(int, int, int event, void *, int, int)
 BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
+        return 0;
+    // An input that is not delivering leaves the last spectra up, their readouts dimmed and the reason shown.
+    static const int citiri[] = {
+        ANALIZOR_CURSOR_Y_CANAL1,  ANALIZOR_CURSOR_FRECVENTA_CANAL1, ANALIZOR_BLOCURI_MEDIATE_CANAL1,
+        ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1, ANALIZOR_THD_DB_CANAL1,
+        ANALIZOR_THDN_CANAL1, ANALIZOR_SNR_CANAL1, ANALIZOR_SINAD_CANAL1, ANALIZOR_ENOB_CANAL1,
+        ANALIZOR_CURSOR_Y_CANAL2,  ANALIZOR_CURSOR_FRECVENTA_CANAL2, ANALIZOR_BLOCURI_MEDIATE_CANAL2,
+        ANALIZOR_FRECVENTA_VARF_CANAL2, ANALIZOR_NIVEL_VARF_CANAL2, ANALIZOR_THD_CANAL2, ANALIZOR_THD_DB_CANAL2,
+        ANALIZOR_THDN_CANAL2, ANALIZOR_SNR_CANAL2, ANALIZOR_SINAD_CANAL2, ANALIZOR_ENOB_CANAL2};
+    if (!ArataLivrarea(analizor, ANALIZOR_STARE_INTRARE, "Input", MotivIntrare(), citiri, std::size(citiri)))
         return 0;
     GetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, &afisCanal1);
     GetCtrlVal(analizor, ANALIZOR_AFIS_CANAL2, &afisCanal2);

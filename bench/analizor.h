@@ -51,6 +51,7 @@ constexpr int ANALIZOR_ENOB_CANAL2 = 43;
 constexpr int ANALIZOR_FEREASTRA = 44;              // ring: Hann, rectangular, Blackman-Harris, flat-top
 constexpr int ANALIZOR_AXA_FRECVENTA = 45;          // ring: linear or logarithmic frequency axis
 constexpr int ANALIZOR_SPAN_COMPLET = 46;           // command: SpanCompletAnalizor
+constexpr int ANALIZOR_STARE_INTRARE = 47;          // text: why the input is not delivering, or empty
 
 // The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below -140 dB.
 constexpr double PODEA_DBFS = -140.0;

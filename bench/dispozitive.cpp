@@ -3,6 +3,7 @@
 #include "dispozitive.h"
 
 #include "general.h"
+#include "stare_dispozitive.h"
 
 #include "Wavora.h"
 
@@ -22,9 +23,9 @@ struct Directie {
     int (*seteaza)(const char *);
     int (*numeste)(char *, int);
     int (*listeaza)(WavoraDevice *, int, int *);
-    int (*eroare)(char *, int);
+    std::string (*motiv)();  // why the direction is not delivering, or ""
     int (*descrie)(char *);
-    void (*inchide)();
+    void (*reconecteaza)();
     std::string alesPentruRulare;  // what chose the device for this run ("--input", "WAVORA_DEVICE"), or ""
     std::string textAfisat;
     std::vector<Articol> articole;  // what the list holds
@@ -44,22 +45,12 @@ int descrieIesirea(char *name)
     return woInfo(name, &driverVersion, &formats, &channels, &support);
 }
 
-void inchideIntrarea()
-{
-    wiStopRecord(IDTaskAchizitie);
-    wiClose();
-}
-
-void inchideIesirea()
-{
-    woStopWaveform(2, IDTaskGenerare);
-    woClose();
-}
-
 Directie intrare = {"devices/input", "--input", GENERAL_INPUT_LIST, GENERAL_INPUT_DEVICE,
-                    wiSetDevice, wiGetDevice, wiListDevices, wiOpenError, descrieIntrarea, inchideIntrarea, {}, {}, {}};
+                    wiSetDevice, wiGetDevice, wiListDevices, MotivIntrare, descrieIntrarea, ReconecteazaIntrarea,
+                    {}, {}, {}};
 Directie iesire = {"devices/output", "--output", GENERAL_OUTPUT_LIST, GENERAL_OUTPUT_DEVICE,
-                   woSetDevice, woGetDevice, woListDevices, woOpenError, descrieIesirea, inchideIesirea, {}, {}, {}};
+                   woSetDevice, woGetDevice, woListDevices, MotivIesire, descrieIesirea, ReconecteazaIesirea,
+                   {}, {}, {}};
 
 std::string dispozitivAles(const Directie &directie)
 {
@@ -67,11 +58,13 @@ std::string dispozitivAles(const Directie &directie)
     return directie.numeste(name, sizeof name) == 0 ? name : "";
 }
 
-// The device in use, or why it could not be opened; written only when it changed.
+// The device in use, or why it is not delivering (it stopped, or cannot be opened); written only when it
+// changed.
 void arataStarea(Directie &directie)
 {
     char text[WAVORA_ERROR_TEXT_SIZE];
-    if (directie.eroare(text, sizeof text) != 0 || text[0] == '\0') {
+    std::snprintf(text, sizeof text, "%s", directie.motiv().c_str());
+    if (text[0] == '\0') {
         char name[WAVORA_INFO_NAME_SIZE];
         if (const int stare = directie.descrie(name))
             std::snprintf(text, sizeof text, "%s: %s", dispozitivAles(directie).c_str(), wvStatusText(stare));
@@ -189,7 +182,7 @@ int alege(Directie &directie, int event)
     char name[WAVORA_DEVICE_NAME_SIZE];
     if (GetCtrlVal(bench, directie.lista, name, sizeof name) != 0 || dispozitivAles(directie) == name)
         return 0;
-    directie.inchide();
+    directie.reconecteaza();
     directie.seteaza(name);
     WriteSetting(directie.cheieSetare, name);
     for (const auto &[eticheta, nume] : directie.articole) {
@@ -238,6 +231,16 @@ BENCH_CALLBACK CallTimerDispozitive(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
+    arataStarea(intrare);
+    arataStarea(iesire);
+    return 0;
+}
+
+BENCH_CALLBACK Reconecteaza(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    ReconecteazaDispozitivele();
     arataStarea(intrare);
     arataStarea(iesire);
     return 0;

@@ -1,6 +1,7 @@
 // The main panel's sound devices: for input and output, a list to choose from (read each time it opens;
-// at start-up it holds only the chosen device), the device in use or why it cannot be opened, and a note when the command line or
-// WAVORA_DEVICE chose a device for this run. A choice reopens its direction at once and is remembered.
+// at start-up it holds only the chosen device), the device in use or why it is not delivering (stopped, or
+// cannot be opened), a note when the command line or WAVORA_DEVICE chose a device for this run, and a
+// Reconnect command. A choice reopens its direction at once and is remembered.
 #pragma once
 
 #include "command_line.h"
@@ -12,5 +13,7 @@ void PregatesteDispozitivele(const LinieComanda &linie);
 
 BENCH_CALLBACK AlegeIntrarea(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 BENCH_CALLBACK AlegeIesirea(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+// Reconnect: closes both devices and opens them again (see ReconecteazaDispozitivele).
+BENCH_CALLBACK Reconecteaza(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 BENCH_CALLBACK CallTimerDispozitive(int panel, int control, int event, void *callbackData, int eventData1,
                                     int eventData2);

@@ -20,6 +20,7 @@ constexpr int GENERAL_INPUT_LIST = 12;     // ring: the input devices to choose 
 constexpr int GENERAL_OUTPUT_LIST = 13;    // ring: the output devices to choose from
 constexpr int GENERAL_DEVICE_NOTE = 14;    // text: which devices the command line or WAVORA_DEVICE chose
 constexpr int GENERAL_DEVICE_TIMER = 15;   // timer: keeps the two device texts up to date
+constexpr int GENERAL_RECONNECT = 16;      // command: Reconecteaza
 
 // Panel handles: 0 until loaded, negative after a failed load.
 extern int bench;

@@ -10,6 +10,7 @@
 #include "calibrare.h"
 #include "forma_wav.h"
 #include "general.h"
+#include "stare_dispozitive.h"
 #include "synthesis.h"
 
 namespace {
@@ -157,8 +158,11 @@ void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *ha
 
 int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double *canal2)
 {
+    if (!PregatesteIesirea())
+        return 0;
     const int status = woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratii, &actualRate,
                                           canal1, canal2, &IDTaskGenerare);
+    NoteazaGenerarea(status);
     if (status == 0) {
         RetineBuffereleRedate(canal1, canal2);
         return 1;
@@ -182,11 +186,12 @@ void OpresteIesireaGenerare()
     woClose();
 }
 
-void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int enable)
+void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int indicatorIesire, int enable)
 {
     if (panel <= 0)
         return;
-    const char *stare = enable ? "Running" : "Stopped";
+    const bool livreaza = ArataLivrarea(panel, indicatorIesire, "Output", enable ? MotivIesire() : "", nullptr, 0);
+    const char *stare = !enable ? "Stopped" : livreaza ? "Running" : "No output";
     SetCtrlVal(panel, butonStartStop, enable ? 1 : 0);
     SetCtrlVal(panel, indicatorStare, stare);
     // Screen readers read the state with the button's and the indicator's names.
@@ -194,19 +199,20 @@ void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int
     SetCtrlAttribute(panel, indicatorStare, ATTR_ACCESSIBLE_DESCRIPTION, stare);
 }
 
-void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, void (*genereaza)())
+void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, int indicatorIesire,
+                     void (*genereaza)())
 {
     *enable = !*enable;
-    ArataStareaGenerarii(panel, butonStartStop, indicatorStare, *enable);
     if (*enable)
         genereaza();
     else
         OpresteIesireaGenerare();
+    ArataStareaGenerarii(panel, butonStartStop, indicatorStare, indicatorIesire, *enable);
 }
 
 void ArataStareaGenerator()
 {
-    ArataStareaGenerarii(generator, GENERATOR_START_STOP, GENERATOR_STARE, generationEnable);
+    ArataStareaGenerarii(generator, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_STARE_IESIRE, generationEnable);
 }
 
 void InchidePanouGenerare(int panel, int *enable, int *panelIsHided)
@@ -224,7 +230,7 @@ BENCH_CALLBACK StartStopGen(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
         ComutaGenerarea(&generationEnable, generator, GENERATOR_START_STOP, GENERATOR_STARE,
-                        GenereazaSemnaleGenerator);
+                        GENERATOR_STARE_IESIRE, GenereazaSemnaleGenerator);
     return 0;
 }
 
@@ -277,6 +283,7 @@ BENCH_CALLBACK CallTimerAfisGen(int, int, int event, void *, int, int)
 {
     if (event == EVENT_TIMER_TICK) {
         AfiseazaGenerator();
+        ArataStareaGenerator();
         // Calibration may have changed on another panel since the amplitudes were last shown.
         ArataVoltiGenerator();
     }

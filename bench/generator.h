@@ -20,7 +20,7 @@ constexpr int GENERATOR_TIMER_GEN = 14;
 constexpr int GENERATOR_TIMER_AFIS = 15;
 constexpr int GENERATOR_START_STOP = 16;
 constexpr int GENERATOR_ON_OFF = 17;
-// Text indicator: "Running" or "Stopped".
+// Text indicator: "Running", "No output" or "Stopped".
 constexpr int GENERATOR_STARE = 18;
 // Text indicators: the WAV file each channel plays as its waveform, or why a file was refused.
 constexpr int GENERATOR_FISIER_CANAL1 = 19;
@@ -28,6 +28,8 @@ constexpr int GENERATOR_FISIER_CANAL2 = 20;
 // Text indicators: each channel's amplitude in volts, when the output is calibrated (else empty).
 constexpr int GENERATOR_VOLTI_CANAL1 = 21;
 constexpr int GENERATOR_VOLTI_CANAL2 = 22;
+// Text indicator: while it runs, why the output is not delivering (else empty).
+constexpr int GENERATOR_STARE_IESIRE = 23;
 
 // Signal types of the channel selectors (the ring's item index).
 constexpr int SEMNAL_SINUS = 0;
@@ -84,18 +86,21 @@ void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *ha
 // Hands a pair of buffers to the output. A closed output is opened and starts looping them; a running
 // one has its looping block rewritten in place, so the change sounds within the block being played,
 // without a stop and without a gap. Returns 1 when the sound changed (a start, or buffers other than
-// the ones playing), 0 otherwise (unchanged, or the output could not be opened: the next call retries).
+// the ones playing), 0 otherwise (unchanged, or the output is not delivering: a call a second later or
+// more tries it again, see stare_dispozitive.h).
 int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double *canal2);
 // Stops the continuous output and closes the output device; harmless when nothing plays.
 void OpresteIesireaGenerare();
 // Shows a generator's state: its start/stop button checked and its state indicator reading "Running"
-// while it runs, unchecked and "Stopped" otherwise, both described so to screen readers. Does nothing
+// while it runs, or "No output" while it runs on an output that is not delivering (why in
+// `indicatorIesire`), unchecked and "Stopped" otherwise, all described so to screen readers. Does nothing
 // for a panel not loaded.
-void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int enable);
+void ArataStareaGenerarii(int panel, int butonStartStop, int indicatorStare, int indicatorIesire, int enable);
 // The start/stop command: a start sets *enable and runs `genereaza` at once, so the sound begins without
 // waiting for the next generation tick; a stop clears it and stops the output. The panel shows the new
 // state.
-void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, void (*genereaza)());
+void ComutaGenerarea(int *enable, int panel, int butonStartStop, int indicatorStare, int indicatorIesire,
+                     void (*genereaza)());
 // Closes a generation panel: stops the output, clears *enable (when given), undims the generation
 // launchers of the main panel, hides the panel and sets *panelIsHided.
 void InchidePanouGenerare(int panel, int *enable, int *panelIsHided);

@@ -71,7 +71,7 @@ int msaup = 0;
 
 void ArataStareaMA()
 {
-    ArataStareaGenerarii(ma, MA_START_STOP, MA_STARE, MAEnable);
+    ArataStareaGenerarii(ma, MA_START_STOP, MA_STARE, MA_STARE_IESIRE, MAEnable);
 }
 
 void PregatireSemnalMAGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer, double factorUmplere)
@@ -162,7 +162,7 @@ BENCH_CALLBACK SeteazaFormaModulatoareiMA(int, int, int event, void *, int, int)
 BENCH_CALLBACK StartStopGenMA(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        ComutaGenerarea(&MAEnable, ma, MA_START_STOP, MA_STARE, GenereazaSemnalMA);
+        ComutaGenerarea(&MAEnable, ma, MA_START_STOP, MA_STARE, MA_STARE_IESIRE, GenereazaSemnalMA);
     return 0;
 }
 
@@ -177,6 +177,7 @@ BENCH_CALLBACK CallTimerAfisGenMA(int, int, int event, void *, int, int)
 {
     if (event == EVENT_TIMER_TICK) {
         AfiseazaMA();
+        ArataStareaMA();
         // Amplitudes in volts when calibrated, following the fields and the calibration panel.
         ArataVoltiAmplitudine(ma, MA_AMPL_PURT, MA_VOLTI_PURT, 2);
     }

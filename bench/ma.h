@@ -23,10 +23,12 @@ constexpr int MA_TIMER_GEN = 16;
 constexpr int MA_TIMER_AFIS = 17;
 constexpr int MA_START_STOP = 18;
 constexpr int MA_ON_OFF = 19;
-// Text indicator: "Running" or "Stopped".
+// Text indicator: "Running", "No output" or "Stopped".
 constexpr int MA_STARE = 20;
 // Text indicator: the carrier amplitude in volts when output channel 2 is calibrated (else empty).
 constexpr int MA_VOLTI_PURT = 21;
+// Text indicator: while it runs, why the output is not delivering (else empty).
+constexpr int MA_STARE_IESIRE = 22;
 
 // Buffers of the modulation generators, shared by the AM and the FM/PM generator.
 extern double modulatoare[NumarEsantioaneGenerare];     // modulating signal

@@ -76,7 +76,7 @@ int ascMFMP2 = 0;
 
 void ArataStareaMFMP()
 {
-    ArataStareaGenerarii(mfmp, MFMP_START_STOP, MFMP_STARE, MFMPEnable);
+    ArataStareaGenerarii(mfmp, MFMP_START_STOP, MFMP_STARE, MFMP_STARE_IESIRE, MFMPEnable);
 }
 
 void PregatireSemnalMFMPGenerare(int forma, double *modulatoareBuffer, double *modulatBuffer,
@@ -156,7 +156,7 @@ BENCH_CALLBACK SeteazaKFKPHI(int, int, int event, void *, int, int)
 BENCH_CALLBACK StartStopGenMFMP(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        ComutaGenerarea(&MFMPEnable, mfmp, MFMP_START_STOP, MFMP_STARE, GenereazaSemnalMFMP);
+        ComutaGenerarea(&MFMPEnable, mfmp, MFMP_START_STOP, MFMP_STARE, MFMP_STARE_IESIRE, GenereazaSemnalMFMP);
     return 0;
 }
 
@@ -171,6 +171,7 @@ BENCH_CALLBACK CallTimerAfisGenMFMP(int, int, int event, void *, int, int)
 {
     if (event == EVENT_TIMER_TICK) {
         AfiseazaMFMP();
+        ArataStareaMFMP();
         // Amplitudes in volts when calibrated, following the fields and the calibration panel.
         ArataVoltiAmplitudine(mfmp, MFMP_AMPL_PURT, MFMP_VOLTI_PURT, 2);
         ArataVoltiAmplitudine(mfmp, MFMP_AMPL_MOD, MFMP_VOLTI_MOD, 1);

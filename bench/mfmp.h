@@ -21,12 +21,14 @@ constexpr int MFMP_TIMER_GEN = 15;
 constexpr int MFMP_TIMER_AFIS = 16;
 constexpr int MFMP_START_STOP = 17;
 constexpr int MFMP_ON_OFF = 18;
-// Text indicator: "Running" or "Stopped".
+// Text indicator: "Running", "No output" or "Stopped".
 constexpr int MFMP_STARE = 19;
 // Text indicators: the carrier (channel 2) and modulating (channel 1) amplitudes in volts when those
 // output channels are calibrated (else empty).
 constexpr int MFMP_VOLTI_PURT = 20;
 constexpr int MFMP_VOLTI_MOD = 21;
+// Text indicator: while it runs, why the output is not delivering (else empty).
+constexpr int MFMP_STARE_IESIRE = 22;
 
 // The value of 2 pi this generator uses in the index and in the carrier phase.
 constexpr double DoiPiMFMP = 6.2831852;

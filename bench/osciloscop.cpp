@@ -6,7 +6,10 @@
 #include "arrays.h"
 #include "general.h"
 #include "osciloscop_afisare.h"
+#include "stare_dispozitive.h"
 #include "statistics.h"
+
+#include <iterator>
 
 short bufferAchizBinCanal1[LUNGIME_BLOC];
 short bufferAchizBinCanal2[LUNGIME_BLOC];
@@ -47,7 +50,8 @@ int NumarTreceriNivel(const double *x)
 
 int AchizitioneazaBloc(void)
 {
-    wiOpen(2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION);
+    if (!PregatesteIntrarea())
+        return 0;
     // A recording that starts here follows no block held in the buffers.
     if (wiStartContinuous(LUNGIME_BLOC, BLOCURI_IN_COADA) == 0)
         inregistrareNoua = 1;
@@ -94,6 +98,12 @@ BENCH_CALLBACK CallTimerAchizOsc(int, int, int event, void *, int, int)
 BENCH_CALLBACK CallTimerAfisOsc(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
+        return 0;
+    // An input that is not delivering leaves the last trace up, its readouts dimmed and the reason shown.
+    static const int citiri[] = {OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_FRECVENTA_CANAL2,
+                                 OSCILOSCOP_MASURATORI_CANAL1, OSCILOSCOP_MASURATORI_CANAL2,
+                                 OSCILOSCOP_CITIRE_CURSOARE, OSCILOSCOP_STARE_DECLANSARE};
+    if (!ArataLivrarea(osciloscop, OSCILOSCOP_STARE_INTRARE, "Input", MotivIntrare(), citiri, std::size(citiri)))
         return 0;
     GetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, &ascundeEcran);
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_XY, &modXY);

@@ -34,6 +34,7 @@ constexpr int OSCILOSCOP_REARMARE = 28;         // command: RearmeazaDeclansareO
 constexpr int OSCILOSCOP_STARE_DECLANSARE = 29; // text: trigger state
 constexpr int OSCILOSCOP_CURSOARE = 30;         // switch: measuring cursors shown
 constexpr int OSCILOSCOP_CITIRE_CURSOARE = 31;  // text: cursor readouts
+constexpr int OSCILOSCOP_STARE_INTRARE = 32;   // text: why the input is not delivering, or empty
 
 // Every acquisition: one block of 2048 stereo frames at 44100 frames per second, 8 bits.
 constexpr int LUNGIME_BLOC = 2048;

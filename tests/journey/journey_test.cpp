@@ -39,7 +39,7 @@ TEST(Journey, SettingsSurviveARestart)
     EXPECT_EQ(second.err, "") << "the first run saved them";
 }
 
-TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)
+TEST(Journey, UnknownSoundDeviceIsShownOnThePanelsWithOneLineAndACleanQuit)
 {
     const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "no-signal",
                                            {{"WAVORA_DEVICE", "no_such_sound_card"}});
@@ -57,11 +57,11 @@ TEST(Journey, UnknownSoundDeviceGivesSilenceOneLineAndACleanQuit)
 }
 
 // A sound device whose open hangs: a file PCM writing to a FIFO nobody reads, or an ALSA configuration
-// that is itself such a FIFO. Each open gives up within 2 s, the instruments go on without signal, and
-// quit still ends bench with 0.
+// that is itself such a FIFO. Each open gives up within 2 s, the instruments say that their devices are not
+// delivering, and quit still ends bench with 0.
 class HangingSoundDevice : public ::testing::TestWithParam<bool> {};
 
-TEST_P(HangingSoundDevice, GivesSilenceOneLineAndACleanQuit)
+TEST_P(HangingSoundDevice, IsShownOnThePanelsWithOneLineAndACleanQuit)
 {
     const bool configurationIsTheFifo = GetParam();
     const TempFolder folder;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QTest>
 #include <qwt_plot.h>
@@ -115,6 +116,15 @@ bool isDimmed(const std::string &name, bool &dimmed)
     if (!widget)
         return false;
     dimmed = !widget->isEnabled();
+    return true;
+}
+
+bool readText(const std::string &name, std::string &text)
+{
+    auto *label = qobject_cast<QLabel *>(findControl(name));
+    if (!label)
+        return false;
+    text = label->text().toStdString();
     return true;
 }
 

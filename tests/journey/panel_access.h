@@ -27,6 +27,8 @@ std::string leaveControl(const std::string &name);
 bool readValue(const std::string &name, double &value);
 // Whether a control is dimmed; false when it is missing.
 bool isDimmed(const std::string &name, bool &dimmed);
+// The text a text indicator shows; false when the control is missing or not one.
+bool readText(const std::string &name, std::string &text);
 
 // The points of each curve a graph draws now, in drawing order.
 std::vector<std::vector<QPointF>> graphCurves(const std::string &name);

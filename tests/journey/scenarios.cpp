@@ -69,6 +69,29 @@ Script::Check shows(const std::string &control, double expected, double toleranc
     return shows(control, [expected] { return expected; }, tolerance);
 }
 
+// A text indicator shows a text that begins with `start`.
+Script::Check textStarts(const std::string &control, const std::string &start)
+{
+    return [=](std::string &detail) {
+        std::string text;
+        if (!readText(control, text)) {
+            detail = "no text " + control;
+            return false;
+        }
+        detail = control + " shows \"" + text + "\", expected it to begin \"" + start + "\"";
+        return text.rfind(start, 0) == 0;
+    };
+}
+
+Script::Check dimmed(const std::string &control)
+{
+    return [=](std::string &detail) {
+        bool isDim = false;
+        detail = control + (isDimmed(control, isDim) ? " is not dimmed" : " is missing");
+        return isDim;
+    };
+}
+
 Script::Check launchersDimmed(bool dimmed)
 {
     return [dimmed](std::string &detail) {
@@ -290,9 +313,17 @@ void withoutSignal(Script &script)
     openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
     script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
     openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
-    script.check("oscilloscope keeps acquiring", after(1000));
-    script.check("oscilloscope channel 1 reads silence (one period per block)",
-                 steadily(shows("OSCILOSCOP_FRECVENTA_CANAL1", kStep, 0.006)));
+    // The device given by WAVORA_DEVICE cannot open: the instruments say so rather than show a flat line.
+    const char *chosen = std::getenv("WAVORA_DEVICE");
+    const std::string device = chosen ? chosen : "default";
+    script.check("oscilloscope says its input is not delivering, and why",
+                 steadily(textStarts("OSCILOSCOP_STARE_INTRARE", "Input not delivering: " + device + ": cannot open")));
+    script.check("oscilloscope's readouts are dimmed", dimmed("OSCILOSCOP_FRECVENTA_CANAL1"));
+    script.check("generator does not read as running", textStarts("GENERATOR_STARE", "No output"));
+    script.check("generator says its output is not delivering, and why",
+                 textStarts("GENERATOR_STARE_IESIRE", "Output not delivering: " + device + ": cannot open"));
+    script.check("main panel says why the input is not delivering",
+                 textStarts("GENERAL_INPUT_DEVICE", device + ": cannot open"));
     pressQuit(script);
 }
 
