@@ -93,5 +93,6 @@ int MeasureDistortion(const double *power, int bins, int window, int n, Distorti
     figures->snrDb = noise > 0 ? Decibels(tone / noise) : (tone > 0 ? LimitDb : -LimitDb);
     figures->sinadDb = distortion + noise > 0 ? Decibels(tone / (distortion + noise)) : (tone > 0 ? LimitDb : -LimitDb);
     figures->enob = (figures->sinadDb - 1.76) / 6.02;
+    figures->toneAboveNoise = power[peak.peakBin] > 0 && power[peak.peakBin] >= ToneAboveNoiseRatio * density;
     return 0;
 }

@@ -9,6 +9,10 @@
 #include "analysis_status.h"
 
 constexpr int HighestHarmonic = 9;
+// A tone stands above the noise when its peak bin holds at least this many times the noise's mean power
+// per bin (20 dB): the strongest of a thousand bins of white noise holds about 7 times it, of averaged
+// noise less.
+constexpr double ToneAboveNoiseRatio = 100.0;
 
 struct DistortionFigures {
     double fundamentalBin;  // the tone's position in bins, interpolated
@@ -22,6 +26,8 @@ struct DistortionFigures {
     double snrDb;           // fundamental / noise, harmonics left out
     double sinadDb;         // fundamental / (noise + harmonics)
     double enob;            // (SINAD - 1.76) / 6.02
+    int toneAboveNoise;     // 1 when the tone's peak bin holds ToneAboveNoiseRatio times the noise's mean
+                            // power per bin or more (and more than nothing); 0: no tone, the figures mean nothing
 };
 
 // `power` holds bins 0 .. bins-1 of the power spectrum of an n-sample block windowed by `window`.

@@ -7,6 +7,7 @@
 #include "arrays.h"
 #include "distortion.h"
 #include "general.h"
+#include "harmonic_fit.h"
 #include "spectral_averaging.h"
 #include "spectral_peak.h"
 #include "spectral_windows.h"
@@ -29,11 +30,17 @@ int handleGraphAnalizorCanal2 = -1;
 
 namespace {
 
+// Given to a readout, a value below its range: it shows "---".
+constexpr double FARA_VALOARE = -1e300;
+// The powers of the tone and its harmonics, by harmonic number (0 unused), as the average keeps them.
+constexpr int PUTERI_ARMONICI = HighestHarmonic + 1;
+
 // A channel's controls, Part globals and measuring state.
 struct CanalAnalizor {
     int graph, controlY, controlFrecventa, controlLinLog, controlDbfs, controlMediere, controlNumarMedieri,
         controlBlocuriMediate, controlRetinereVarf, controlFrecventaVarf, controlNivelVarf, controlThd,
         controlThdDb, controlThdn, controlSnr, controlSinad, controlEnob;
+    const double *bloc;  // the channel's latest block
     double *spectru;
     int *afis;
     int *linLog;
@@ -48,6 +55,13 @@ struct CanalAnalizor {
     int blocuriVarf = 0;         // blocks in the peak hold; 0 restarts it
     bool retinereVarfPornita = false;  // the peak-hold switch at the last tick
     int ultimulBloc = -1;        // numarBlocuriAchizitionate when a block was last taken in: each once
+    bool blocNou = false;        // this tick took a block in
+    // The tone's and its harmonics' powers fitted on each block taken in, averaged as the spectrum is.
+    bool armoniciMasurate = false;
+    bool armoniciValide = false;
+    AverageState stareArmonici{0, 0};
+    double istorieArmonici[MaximumAveragedBlocks * PUTERI_ARMONICI] = {};
+    double puteriArmonici[PUTERI_ARMONICI] = {};
     double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
     double medie[NUMAR_BINURI_AFISATE] = {};
     double varf[NUMAR_BINURI_AFISATE] = {};
@@ -61,14 +75,14 @@ CanalAnalizor canal1{ANALIZOR_GRAPH_CANAL1, ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_C
                      ANALIZOR_NUMAR_MEDIERI_CANAL1, ANALIZOR_BLOCURI_MEDIATE_CANAL1, ANALIZOR_RETINERE_VARF_CANAL1,
                      ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1,
                      ANALIZOR_THD_DB_CANAL1, ANALIZOR_THDN_CANAL1, ANALIZOR_SNR_CANAL1, ANALIZOR_SINAD_CANAL1,
-                     ANALIZOR_ENOB_CANAL1, bufferAchizSpectruCanal1, &afisCanal1,
+                     ANALIZOR_ENOB_CANAL1, bufferAchizCanal1, bufferAchizSpectruCanal1, &afisCanal1,
                      &linLogCanal1, &handleGraphAnalizorCanal1};
 CanalAnalizor canal2{ANALIZOR_GRAPH_CANAL2, ANALIZOR_CURSOR_Y_CANAL2, ANALIZOR_CURSOR_FRECVENTA_CANAL2,
                      ANALIZOR_LINLOG_CANAL2, ANALIZOR_DBFS_CANAL2, ANALIZOR_MEDIERE_CANAL2,
                      ANALIZOR_NUMAR_MEDIERI_CANAL2, ANALIZOR_BLOCURI_MEDIATE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL2,
                      ANALIZOR_FRECVENTA_VARF_CANAL2, ANALIZOR_NIVEL_VARF_CANAL2, ANALIZOR_THD_CANAL2,
                      ANALIZOR_THD_DB_CANAL2, ANALIZOR_THDN_CANAL2, ANALIZOR_SNR_CANAL2, ANALIZOR_SINAD_CANAL2,
-                     ANALIZOR_ENOB_CANAL2, bufferAchizSpectruCanal2, &afisCanal2,
+                     ANALIZOR_ENOB_CANAL2, bufferAchizCanal2, bufferAchizSpectruCanal2, &afisCanal2,
                      &linLogCanal2, &handleGraphAnalizorCanal2};
 
 int CitesteInt(int control)
@@ -81,6 +95,8 @@ int CitesteInt(int control)
 void ReseteazaMediere(CanalAnalizor &canal)
 {
     canal.stareMediere = AverageState{0, 0};
+    canal.stareArmonici = AverageState{0, 0};
+    canal.armoniciMasurate = false;
     canal.blocuriVarf = 0;
 }
 
@@ -111,6 +127,7 @@ const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
     // blocks alike sample for sample, and each of them counts.
     const bool blocNou = canal.ultimulBloc != numarBlocuriAchizitionate;
     canal.ultimulBloc = numarBlocuriAchizitionate;
+    canal.blocNou = blocNou;
 
     const double *putere = canal.spectru;
     if (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL) {
@@ -133,8 +150,30 @@ const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
     return putere;
 }
 
-// The strongest tone's frequency, level and distortion figures, from the power spectrum drawn.
-void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fereastra)
+// The tone's and its harmonics' powers from a least-squares fit of the block taken in (the tone found in the
+// spectrum drawn), averaged over the blocks as the spectrum is; fitted once per block.
+void MasoaraArmonici(CanalAnalizor &canal, double binTon)
+{
+    if (canal.armoniciMasurate && !canal.blocNou)
+        return;
+    canal.armoniciMasurate = true;
+    HarmonicFit armonici{};
+    canal.armoniciValide = FitHarmonics(canal.bloc, LUNGIME_BLOC, binTon, &armonici) == 0;
+    if (!canal.armoniciValide)
+        return;
+    if (canal.mediere == AVERAGE_LINEAR)
+        AverageLinear(armonici.power, PUTERI_ARMONICI, canal.numarMedieri, canal.istorieArmonici, &canal.stareArmonici,
+                      canal.puteriArmonici);
+    else if (canal.mediere == AVERAGE_EXPONENTIAL)
+        AverageExponential(armonici.power, PUTERI_ARMONICI, canal.numarMedieri, &canal.stareArmonici,
+                           canal.puteriArmonici);
+    else
+        std::memcpy(canal.puteriArmonici, armonici.power, sizeof canal.puteriArmonici);
+}
+
+// The strongest tone's frequency and level and its distortion figures, from the power spectrum drawn (THD
+// from the harmonics fitted on the blocks); "---" in each where no tone stands above the noise.
+void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastra)
 {
     WindowFigures figuri{};
     GetWindowFigures(fereastra, &figuri);
@@ -145,10 +184,24 @@ void AfiseazaMasuratori(const CanalAnalizor &canal, const double *putere, int fe
     const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
     double nivel = PODEA_DBFS;
     PowerToDecibels(&distorsiuni.fundamentalCentredPower, 1, referinta, PODEA_DBFS, &nivel);
+    const int citiri[] = {canal.controlFrecventaVarf, canal.controlNivelVarf, canal.controlThd, canal.controlThdDb,
+                          canal.controlThdn, canal.controlSnr, canal.controlSinad, canal.controlEnob};
+    if (!distorsiuni.toneAboveNoise || !(nivel > PODEA_DBFS)) {
+        for (int control : citiri)
+            SetCtrlVal(analizor, control, FARA_VALOARE);
+        SetCtrlAttribute(analizor, canal.graph, ATTR_ACCESSIBLE_DESCRIPTION, "No tone above the noise");
+        return;
+    }
+    MasoaraArmonici(canal, distorsiuni.fundamentalBin);
+    double armonici = 0;
+    for (int h = 2; h < PUTERI_ARMONICI; h++)
+        armonici += canal.puteriArmonici[h];
+    const bool thdCunoscut = canal.armoniciValide && canal.puteriArmonici[1] > 0;
+    const double thd = thdCunoscut ? std::sqrt(armonici / canal.puteriArmonici[1]) : 0;
     SetCtrlVal(analizor, canal.controlFrecventaVarf, distorsiuni.fundamentalBin * RATA_ESANTIONARE / LUNGIME_BLOC);
     SetCtrlVal(analizor, canal.controlNivelVarf, nivel);
-    SetCtrlVal(analizor, canal.controlThd, distorsiuni.thdPercent);
-    SetCtrlVal(analizor, canal.controlThdDb, distorsiuni.thdDb);
+    SetCtrlVal(analizor, canal.controlThd, thdCunoscut ? 100 * thd : FARA_VALOARE);
+    SetCtrlVal(analizor, canal.controlThdDb, thdCunoscut ? std::max(-300.0, 20 * std::log10(thd)) : FARA_VALOARE);
     SetCtrlVal(analizor, canal.controlThdn, distorsiuni.thdPlusNDb);
     SetCtrlVal(analizor, canal.controlSnr, distorsiuni.snrDb);
     SetCtrlVal(analizor, canal.controlSinad, distorsiuni.sinadDb);

@@ -54,6 +54,14 @@ bool readValue(QWidget *widget, double &value)
     return true;
 }
 
+// The text a numeric shows for `value`: its special text (a readout's "---") at or below its minimum.
+QString shownTextFor(const BenchNumeric *numeric, double value)
+{
+    if (!numeric->specialValueText().isEmpty() && !(value > numeric->minimum()))
+        return numeric->specialValueText();
+    return numeric->textFromValue(value);
+}
+
 void showNumber(BenchNumeric *numeric, double value)
 {
     BenchNumeric::LastShown &last = numeric->lastShown;
@@ -61,8 +69,7 @@ void showNumber(BenchNumeric *numeric, double value)
     if (last.given && sameNumber(*last.given, value) && holds)
         return;
     last.given = value;
-    if (holds && numeric->isReadOnly() && numeric->specialValueText().isEmpty() &&
-        numeric->textFromValue(value) == numeric->textFromValue(numeric->value())) {
+    if (holds && numeric->isReadOnly() && shownTextFor(numeric, value) == shownTextFor(numeric, numeric->value())) {
         last.keptBeside = value;
         return;
     }

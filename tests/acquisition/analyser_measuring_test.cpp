@@ -5,6 +5,7 @@
 #include "acquisition_support.h"
 
 #include "analizor.h"
+#include "exact_harmonics.h"
 #include "general.h"
 #include "spectral_averaging.h"
 #include "spectrum.h"
@@ -220,6 +221,81 @@ TEST_F(AnalyserMeasuring, OnePercentSecondHarmonicReadsOnePercentThd)
     EXPECT_NEAR(shown(ANALIZOR_THD_CANAL1), 1.00, 0.05);
     EXPECT_NEAR(shown(ANALIZOR_THD_DB_CANAL1), -40.0, 0.5);
     EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 1000.0, 0.05 * hzPerBin);
+}
+
+// The THD readout against the exact figure of the very samples (a least-squares fit at the frequency
+// synthesised): 1000 Hz at 0.5 with a 1 % second harmonic, between bins, reads 1.000 % under every window,
+// the rectangular one too, whose leakage swamps the harmonic's bins of the spectrum.
+TEST_F(AnalyserMeasuring, OnePercentSecondHarmonicReadsItsExactThdUnderEveryWindow)
+{
+    const double f = 1000.0 / hzPerBin;
+    for (int window = 0; window < 4; window++) {
+        SetCtrlVal(analizor, ANALIZOR_FEREASTRA, window);
+        for (double phase : {0.4, 1.3, 2.5}) {
+            std::vector<double> block = tones({{f, 0.5}});
+            for (int t = 0; t < LUNGIME_BLOC; t++)
+                block[t] += 0.005 * std::sin(2 * M_PI * 2 * f * t / LUNGIME_BLOC + phase);
+            feed(block);
+            const double exact = testsignals::exactHarmonics(block, f).thd;
+            // Shown to 3 decimals in % and 2 in dB.
+            EXPECT_NEAR(shown(ANALIZOR_THD_CANAL1), 100 * exact, 0.0005 + 1e-4) << "window " << window;
+            EXPECT_NEAR(shown(ANALIZOR_THD_DB_CANAL1), 20 * std::log10(exact), 0.005 + 1e-3) << "window " << window;
+        }
+    }
+}
+
+// Sines rounded to 8 bits, as the input delivers them: their distortion lies near the rounding noise, which
+// the spectrum's bins around each harmonic hold too. The readout is the exact THD of the samples less the
+// noise's expected share: THD² within twice that share (and the readout's rounding).
+TEST_F(AnalyserMeasuring, EightBitSinesReadTheExactThdOfTheirSamples)
+{
+    struct Case {
+        double hz, amplitude;
+    };
+    for (const Case &c : {Case{1000, 0.5}, Case{55.5, 0.1}}) {
+        const double f = c.hz / hzPerBin;
+        const std::vector<double> block = testsignals::eightBitSine(LUNGIME_BLOC, f, c.amplitude, 0.0);
+        feed(block);
+        const testsignals::ExactHarmonics exact = testsignals::exactHarmonics(block, f);
+        const double read = shown(ANALIZOR_THD_CANAL1) / 100;
+        std::printf("%.1f Hz at %.1f FS: THD %.3f %%, exact %.3f %%, noise's share %.3f %%\n", c.hz, c.amplitude,
+                    100 * read, 100 * exact.thd, 100 * std::sqrt(exact.noiseShareOfThdSquared));
+        const double rounding = 2 * exact.thd * 0.000005;
+        EXPECT_NEAR(read * read, exact.thd * exact.thd, 2 * exact.noiseShareOfThdSquared + rounding) << c.hz << " Hz";
+    }
+}
+
+// No tone stands above the noise (its peak bin under 100 times the noise's mean power per bin, or below the
+// -140 dBFS floor): every tone readout shows "---", and the graph's description says so.
+TEST_F(AnalyserMeasuring, WithoutAToneEveryToneReadoutShowsDashes)
+{
+    const int toneReadouts[] = {ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1,
+                                ANALIZOR_THD_DB_CANAL1,         ANALIZOR_THDN_CANAL1,       ANALIZOR_SNR_CANAL1,
+                                ANALIZOR_SINAD_CANAL1,          ANALIZOR_ENOB_CANAL1};
+    srandnum(99);
+    const std::vector<std::pair<const char *, std::vector<double>>> cases = {
+        {"silence", std::vector<double>(LUNGIME_BLOC, 0.0)},
+        {"a constant", std::vector<double>(LUNGIME_BLOC, 0.25)},
+        {"white noise", noise(0.3)},
+    };
+    for (const auto &[name, block] : cases) {
+        feed(tones({{100.5, 0.5}}));
+        EXPECT_NE(shownText(analizor, ANALIZOR_THD_CANAL1), "---");
+        feed(block);
+        for (int control : toneReadouts)
+            EXPECT_EQ(shownText(analizor, control), "---") << name << ", control " << control;
+        EXPECT_EQ(uitest::control(analizor, ANALIZOR_GRAPH_CANAL1)->accessibleDescription(), "No tone above the noise")
+            << name;
+    }
+    // A tone 2 dB under the noise's total power (0.02 against 0.03) stands 26 dB above the noise in its bins.
+    std::vector<double> block = noise(0.3);
+    const std::vector<double> tone = tones({{300.3, 0.2}});
+    for (int t = 0; t < LUNGIME_BLOC; t++)
+        block[t] += tone[t];
+    feed(block);
+    for (int control : toneReadouts)
+        EXPECT_NE(shownText(analizor, control), "---") << "control " << control;
+    EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 300.3 * hzPerBin, 0.05 * hzPerBin);
 }
 
 TEST_F(AnalyserMeasuring, FullScaleWholePeriodSineOnThe8BitLoopbackReadsItsSinad)

@@ -146,6 +146,24 @@ TEST_P(EveryLeakyWindow, KeepTheToneThePeakSearchFinds)
     }
 }
 
+// A tone stands above the noise when its peak bin holds 100 times the noise's mean power per bin: white
+// noise alone (its strongest bin some 7 to 10 times its mean) and silence have none; a tone 26 dB above the
+// noise in its bins has one.
+TEST(MeasureDistortion, SaysWhetherAToneStandsAboveTheNoise)
+{
+    srandnum(77);
+    std::vector<double> noise(BlockSize);
+    WhiteNoise(BlockSize, 0.3, -1, noise.data());
+    EXPECT_EQ(Measure(noise, WINDOW_HANN).toneAboveNoise, 0);
+    EXPECT_EQ(Measure(std::vector<double>(BlockSize, 0.0), WINDOW_HANN).toneAboveNoise, 0);
+    std::vector<double> block = Tones({{300.3, 0.2, 0.1}});
+    for (int t = 0; t < BlockSize; t++)
+        block[t] += noise[t];
+    for (int window = 0; window < WINDOW_COUNT; window++)
+        EXPECT_EQ(Measure(block, window).toneAboveNoise, 1) << "window " << window;
+    EXPECT_EQ(Measure(Tones({{47, 0.8, 0}}), WINDOW_RECTANGULAR).toneAboveNoise, 1);
+}
+
 TEST(MeasureDistortion, RefusesTooFewBinsAndUnknownWindows)
 {
     const std::vector<double> power(Bins, 1.0);
