@@ -103,23 +103,74 @@ void AddToSpacingFit(const std::vector<double> &positions, double &covariance, d
     }
 }
 
+// Where the least-squares line through samples first..last meets `level`, within them.
+double LineCrossing(const double *x, int first, int last, double level)
+{
+    const double count = last - first + 1;
+    double meanIndex = 0.0;
+    double meanValue = 0.0;
+    for (int j = first; j <= last; j++) {
+        meanIndex += j;
+        meanValue += x[j];
+    }
+    meanIndex /= count;
+    meanValue /= count;
+    double covariance = 0.0;
+    double indexVariance = 0.0;
+    for (int j = first; j <= last; j++) {
+        covariance += (j - meanIndex) * (x[j] - meanValue);
+        indexVariance += (j - meanIndex) * (j - meanIndex);
+    }
+    const double position = covariance != 0.0 ? meanIndex + (level - meanValue) * indexVariance / covariance : meanIndex;
+    return std::fmin(std::fmax(position, static_cast<double>(first)), static_cast<double>(last));
+}
+
+// One slope's crossings as a Schmitt trigger sees them: armed once the signal is `band` beyond the level on
+// the near side, it fires once it is `band` beyond on the far side, so noise must swing twice the band to
+// fire twice. The crossing is where a line fitted to the transition (the last sample on the near side up to
+// the one that fired) meets the level: every sample of a noisy edge counts, not the first to reach the level.
+struct SchmittScanner {
+    double sign;
+    double target;
+    double band;
+    int armedAt = -1;  // the latest sample beyond the band on the near side, -1 while not armed
+
+    SchmittScanner(double level, int slope, double bandWidth)
+        : sign(slope == SLOPE_FALLING ? -1.0 : 1.0), target(sign * level), band(bandWidth)
+    {
+    }
+
+    bool Crosses(const double *x, int i, double *position)
+    {
+        const double v = sign * x[i];
+        if (v <= target - band) {
+            armedAt = i;
+            return false;
+        }
+        if (armedAt < 0 || v < target + band)
+            return false;
+        *position = LineCrossing(x, armedAt, i, sign * target);
+        armedAt = -1;
+        return true;
+    }
+};
+
 // The rising and the falling crossings of `level` in one pass, and how many samples lie within `band` of
 // the extremes.
 void AllCrossings(const double *x, int n, double level, double hysteresis, double lowest, double highest,
                   double band, std::vector<double> &rising, std::vector<double> &falling, int &nearExtremes)
 {
-    CrossingScanner up(level, SLOPE_RISING, hysteresis);
-    CrossingScanner down(level, SLOPE_FALLING, hysteresis);
+    SchmittScanner up(level, SLOPE_RISING, hysteresis);
+    SchmittScanner down(level, SLOPE_FALLING, hysteresis);
     double position = 0.0;
     nearExtremes = 0;
-    for (int i = 0; i < n - 1; i++) {
-        if (up.Crosses(x, n, i, &position))
+    for (int i = 0; i < n; i++) {
+        if (up.Crosses(x, i, &position))
             rising.push_back(position);
-        if (down.Crosses(x, n, i, &position))
+        if (down.Crosses(x, i, &position))
             falling.push_back(position);
         nearExtremes += x[i] <= lowest + band || x[i] >= highest - band;
     }
-    nearExtremes += x[n - 1] <= lowest + band || x[n - 1] >= highest - band;
 }
 
 }  // namespace
@@ -183,7 +234,8 @@ int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasureme
     double highest = 0.0;
     BlockExtremes(x, n, &lowest, &highest);
     const double middle = (highest + lowest) / 2.0;
-    const double hysteresis = (highest - lowest) / 20.0;
+    // The trigger's hysteresis: a tenth of the swing, and at least half a step of the 8-bit input.
+    const double hysteresis = std::fmax((highest - lowest) / 10.0, 0.5 / 127.0);
     WaveformMeasurements m{};
     m.peakToPeak = highest - lowest;
 

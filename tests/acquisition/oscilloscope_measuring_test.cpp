@@ -3,6 +3,7 @@
 // measurements of sines, squares, triangles and DC, and the trigger's modes, slopes and sources.
 #include "oscilloscope_fixture.h"
 #include "graph_cursors.h"
+#include "synthesis.h"
 #include "test_waveforms.h"
 #include "ui_driver.h"
 
@@ -228,6 +229,26 @@ TEST_P(OscilloscopeMeasures, ShowsTheSignalsExactValues)
     EXPECT_EQ(dc.rmsAC, 0.0);
 }
 
+// A 1000 Hz sine at 0.5 FS with noise 17 dB below it (uniform, of power 0.0025 against 0.125): noise moves
+// samples near each crossing across the level and back, and each crossing must still count once. Six reads,
+// from six blocks of the loop, each within 0.5 %.
+TEST_F(Oscilloscope, NoisySineReadsItsFrequencyWithinHalfAPercent)
+{
+    std::vector<double> noisy = loopOf(Shape::Sine, 100, 0.5);
+    std::vector<double> noise(noisy.size());
+    WhiteNoise(static_cast<int>(noise.size()), 0.5 * std::sqrt(3.0 / 100.0), 17, noise.data());
+    for (size_t i = 0; i < noisy.size(); i++)
+        noisy[i] += noise[i];
+    playSignal(noisy, noisy);
+    for (int read = 0; read < 6; read++) {
+        ASSERT_TRUE(awaitFreshOscilloscope());
+        displayNow();
+        const Shown m = shownMeasurements(OSCILOSCOP_MASURATORI_CANAL1);
+        ASSERT_TRUE(m.hasFrequency) << labelText(OSCILOSCOP_MASURATORI_CANAL1).toStdString();
+        EXPECT_NEAR(m.frequency, 1000.0, 5.0) << "read " << read;
+    }
+}
+
 const SignalCase signalCases[] = {
     {"sine 100 Hz 0.5 FS", Shape::Sine, 10, 0.5, 0.0, 0.5, M_SQRT1_2},
     {"sine 1 kHz 0.5 FS", Shape::Sine, 100, 0.5, 0.0, 0.5, M_SQRT1_2},
@@ -369,6 +390,39 @@ TEST_F(Oscilloscope, PreTriggerSamplesComeFromThePreviousBlockWhenTheBlocksAreCo
     EXPECT_GE(traceStart(drawn[0].y), 2048);
     EXPECT_EQ(drawn[0].y.back(), bufferAchizCanal1[2047]);
     EXPECT_NEAR(triggerTenPercentIn(drawn[0]), 0.0, 0.25);
+}
+
+// A panel freshly loaded (as after a restart) with the trigger on Normal and a silent input draws no trace:
+// until the first one its time per division and period count show "---", never a value nothing measured.
+TEST_F(Oscilloscope, BeforeTheFirstTraceTheTraceReadoutsShowDashes)
+{
+    const int shownPanel = osciloscop;
+    const int fresh = LoadPanel(0, "osciloscop.uir", 1);
+    ASSERT_GT(fresh, 0);
+    const int readouts[] = {OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_FRECVENTA_CANAL1,
+                            OSCILOSCOP_FRECVENTA_CANAL2};
+    for (int control : readouts)
+        EXPECT_EQ(shownText(fresh, control), "---") << "control " << control;
+    // Its display ticks on silence under Normal: still no trace, still "---".
+    osciloscop = fresh;
+    SetCtrlVal(fresh, OSCILOSCOP_MOD_DECLANSARE, 2);
+    std::fill(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC, 0.0);
+    std::fill(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC, 0.0);
+    blocAchizContiguu = 0;
+    displayNow();
+    displayNow();
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Waiting");
+    for (int control : readouts)
+        EXPECT_EQ(shownText(fresh, control), "---") << "control " << control;
+    // The first trace brings their values.
+    const std::vector<double> sine = loopOf(Shape::Sine, 100, 0.5);
+    std::copy(sine.begin(), sine.begin() + LUNGIME_BLOC, bufferAchizCanal1);
+    std::copy(sine.begin(), sine.begin() + LUNGIME_BLOC, bufferAchizCanal2);
+    displayNow();
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Trig'd");
+    EXPECT_EQ(shownText(fresh, OSCILOSCOP_TIMP_DIV_CANAL1), "4.644 ms/div");
+    EXPECT_EQ(shownText(fresh, OSCILOSCOP_FRECVENTA_CANAL1), "1012.06 Hz");
+    osciloscop = shownPanel;
 }
 
 TEST_F(Oscilloscope, AutoFallsBackOnSilenceAndNormalKeepsTheLastTrace)

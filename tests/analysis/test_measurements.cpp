@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measurements.h"
+#include "synthesis.h"
 #include "test_waveforms.h"
 
 namespace {
@@ -231,6 +232,28 @@ TEST(Measurements, FrequencyOfAn8BitSineWithinItsBounds)
     }
 }
 
+// Noise 17 dB below the sine (uniform, of power A²/100 against A²/2) moves samples near each crossing
+// across the level and back: each crossing must still count once. Within 0.5 %, 100 Hz to 10 kHz.
+TEST(Measurements, FrequencyOfANoisySineWithinHalfAPercent)
+{
+    int seed = 1;
+    for (double frequency : {100.0, 440.0, 1000.0, 3000.0, 10000.0}) {
+        for (int read = 0; read < 6; read++) {
+            const double amplitude = 0.5;
+            std::vector<double> noise(2048);
+            WhiteNoise(2048, amplitude * std::sqrt(3.0 / 100.0), seed++, noise.data());
+            std::vector<double> x(2048);
+            for (int i = 0; i < 2048; i++)
+                x[i] = std::round(127.0 * (amplitude * std::sin(2.0 * M_PI * frequency * i / rate + 0.3 * read) +
+                                           noise[i])) / 127.0;
+            WaveformMeasurements m{};
+            ASSERT_EQ(MeasureWaveform(x.data(), 2048, rate, &m), 0);
+            ASSERT_EQ(m.hasPeriod, 1);
+            EXPECT_NEAR(m.frequency, frequency, 0.005 * frequency) << frequency << " Hz, read " << read;
+        }
+    }
+}
+
 // The measurements find both slopes' crossings in one pass over the block; the period and the duty cycle
 // must be those the crossings of each slope, found alone by LevelCrossings, give.
 TEST(Measurements, PeriodAndDutyAreThoseOfEachSlopesOwnCrossings)
@@ -273,7 +296,10 @@ TEST(Measurements, PeriodAndDutyAreThoseOfEachSlopesOwnCrossings)
         WaveformMeasurements m{};
         ASSERT_EQ(MeasureWaveform(x.data(), 2048, rate, &m), 0);
         ASSERT_EQ(m.hasPeriod, 1);
-        EXPECT_NEAR(m.period * rate, covariance / rankVariance, 1e-9);
+        // A square's edges are two samples, where both locate a crossing alike; a sine's crossing the
+        // measurement locates from a line over its whole transition, the trigger from the samples near the
+        // level: their spacings agree within 2e-4 sample.
+        EXPECT_NEAR(m.period * rate, covariance / rankVariance, b >= 2 ? 1e-9 : 2e-4);
         const std::vector<double> &rising = crossings[SLOPE_RISING];
         const std::vector<double> &falling = crossings[SLOPE_FALLING];
         EXPECT_EQ(m.hasDuty, b >= 2 ? 1 : 0);
