@@ -298,6 +298,15 @@ TEST_F(AnalyserMeasuring, WithoutAToneEveryToneReadoutShowsDashes)
     EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 300.3 * hzPerBin, 0.05 * hzPerBin);
 }
 
+// A panel freshly loaded shows "---" in every tone readout until a tone is measured.
+TEST_F(AnalyserMeasuring, AFreshPanelShowsDashesInEveryToneReadout)
+{
+    const int fresh = LoadPanel(0, "analizor.uir", 1);
+    ASSERT_GT(fresh, 0);
+    for (int control = ANALIZOR_FRECVENTA_VARF_CANAL1; control <= ANALIZOR_ENOB_CANAL2; control++)
+        EXPECT_EQ(shownText(fresh, control), "---") << "control " << control;
+}
+
 TEST_F(AnalyserMeasuring, FullScaleWholePeriodSineOnThe8BitLoopbackReadsItsSinad)
 {
     // The function generator's 1000 Hz rounded up to 47 whole periods in the 2048-sample loop: 1012.06 Hz.
