@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the WAV loader's and the panel-file loader's) with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in their own build folder and runs each from its committed seeds for its
-# share of a bounded time, then prints each target's executions and coverage. Any crash, leak, time-out or
-# sanitizer report makes the script fail; the input that caused it is kept in the build folder.
+# Builds the fuzz targets (the WAV loader's, the panel-file loader's and the settings file's) with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer in their own build folder and runs each from its
+# committed seeds for its share of a bounded time, then prints each target's executions and coverage. Any
+# crash, leak, time-out or sanitizer report makes the script fail; the input that caused it is kept in the
+# build folder.
 # FUZZ_BUILD_DIR (default build-fuzz) and FUZZ_SECONDS (default 60, shared by all targets) choose the
 # folder and the run time.
 set -euo pipefail
@@ -16,6 +17,8 @@ targets=(
   "wavora_fuzz_load|tests/fuzz/corpus|tests/fuzz/riff.dict|"
   # Panel files up to 64 kB; the loader's one line per refused file is not shown (sanitizer reports are).
   "bench_fuzz_panel|panels:tests/ui/panels|-|-max_len=65536 -close_fd_mask=2"
+  # Settings files up to 16 kB, each read, then saved as values and read back.
+  "bench_fuzz_settings|tests/fuzz/settings_corpus|-|-max_len=16384"
 )
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -24,14 +24,47 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The characters QSettings writes in section names and keys (others it writes as %XX).
-bool isKeyCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == '%' || c == '\\';
-}
-
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+unsigned hexValue(char c) { return unsigned(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); }
+
+// A section name or key as QSettings writes one: parts joined by backslashes (its '/'), none empty, of
+// letters, digits, '_', '-', '.' and %XX or %UXXXX escapes for any other character but '/'. (An empty
+// part or an escaped '/' makes a key that QSettings lists but cannot find again.)
+bool isWrittenKey(const char *begin, const char *end)
+{
+    bool partEmpty = true;
+    for (const char *p = begin; p < end;) {
+        const char c = *p;
+        if (c == '\\') {
+            if (partEmpty)
+                return false;
+            partEmpty = true;
+            ++p;
+            continue;
+        }
+        partEmpty = false;
+        if (c == '%') {
+            const bool wide = p + 1 < end && p[1] == 'U';
+            const char *digits = p + (wide ? 2 : 1);
+            const char *digitsEnd = digits + (wide ? 4 : 2);
+            if (digitsEnd > end || !std::all_of(digits, digitsEnd, isHexDigit))
+                return false;
+            unsigned code = 0;
+            for (const char *digit = digits; digit < digitsEnd; ++digit)
+                code = code * 16 + hexValue(*digit);
+            if (code == '/')
+                return false;
+            p = digitsEnd;
+            continue;
+        }
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.'))
+            return false;
+        ++p;
+    }
+    return !partEmpty;
+}
 
 // QSettings reads a value that starts with '@' as a typed one; the bench writes these types only.
 QString typeFault(const char *body, const char *end)
@@ -43,7 +76,7 @@ QString typeFault(const char *body, const char *end)
         const bool hex = body[1] == 'x';
         unsigned int code = 0;
         for (const char *p = body + (hex ? 2 : 1); p < end && (hex ? isHexDigit(*p) : (*p >= '0' && *p <= '7')); ++p)
-            code = code * (hex ? 16 : 8) + unsigned(*p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10);
+            code = code * (hex ? 16 : 8) + hexValue(*p);
         return (code & 0xffff) == '@' ? QStringLiteral("an escaped '@' starting a value") : QString();
     }
     if (*body != '@')
@@ -116,7 +149,7 @@ QString lineFault(const char *begin, const char *end)
         const char *close = std::find(begin, end, ']');
         if (close == end)
             return QStringLiteral("a section header that does not end");
-        if (close == begin + 1 || !std::all_of(begin + 1, close, isKeyCharacter))
+        if (!isWrittenKey(begin + 1, close))
             return QStringLiteral("a section name the bench never writes");
         if (!std::all_of(close + 1, end, isBlank))
             return QStringLiteral("text after a section header");
@@ -128,7 +161,7 @@ QString lineFault(const char *begin, const char *end)
     const char *keyEnd = equals;
     while (keyEnd > begin && isBlank(keyEnd[-1]))
         --keyEnd;
-    if (keyEnd == begin || keyEnd[-1] == '\\' || !std::all_of(begin, keyEnd, isKeyCharacter))
+    if (!isWrittenKey(begin, keyEnd))
         return QStringLiteral("a key the bench never writes");
     return valueFault(equals + 1, end);
 }

@@ -266,6 +266,29 @@ TEST_P(NotARegularFile, IsRefusedWithOneLineAndLeftUntouched)
 INSTANTIATE_TEST_SUITE_P(Files, NotARegularFile, ::testing::ValuesIn(kNotRegular),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The file turns into a link to something else while the bench runs (a device node where root may make
+// one, a socket otherwise): the save refuses to replace it.
+TEST_F(Settings, ASaveNeverReplacesWhatIsNoLongerARegularFile)
+{
+    const std::string file = uitest::settingsFile();
+    const std::string node = fs::path(file).parent_path() / "node";
+    const bool device = mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    if (!device)
+        makeSocket(node);
+    fs::remove(file);
+    fs::create_symlink(node, file);
+    uitest::typeAndEnter(generator, GENERATOR_FRECVENTA_CANAL1, "2500");
+    testing::internal::CaptureStderr();
+    HidePanel(generator);
+    DisplayPanel(generator);
+    quitAndRestart();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bench: settings not saved: " + file + " is a symbolic link to " +
+                                                          (device ? "a character device" : "a socket") +
+                                                          ", not to a regular file\n");
+    EXPECT_TRUE(device ? fs::is_character_file(node) : fs::is_socket(node));
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
 // A link to a regular file (settings kept with other dotfiles) is followed: the file it points to is
 // replaced, the link stays; a corrupt file behind it is kept aside beside that file.
 TEST_F(Settings, ALinkToARegularFileIsFollowedForReadingSavingAndKeepingAside)
