@@ -8,6 +8,7 @@
 #include "ui/uitest.h"
 #include "ui/userint.h"
 
+#include "../support/resident_memory.h"
 #include "../support/timing.h"
 
 #include <cstdio>
@@ -21,17 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double residentMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // The file a session leaves: the generator shown and closed, the devices chosen.
 std::string sessionFile(const std::string &file)
@@ -65,12 +55,12 @@ Figures measure(const std::string &file, const std::string &text, int runs)
         fs::remove(file + ".bad");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         uitest::forgetSettings();
-        const double before = residentMB();
+        const double before = benchmemory::residentMB();
         char value[64];
         const auto readStart = benchtiming::Clock::now();
         ReadSetting("devices/input", value, sizeof value);
         reads.push_back(benchtiming::msSince(readStart));
-        added.push_back(residentMB() - before);
+        added.push_back(benchmemory::residentMB() - before);
         const auto saveStart = benchtiming::Clock::now();
         WriteSetting("devices/output", run % 2 ? "default" : "pulse");
         saves.push_back(benchtiming::msSince(saveStart));

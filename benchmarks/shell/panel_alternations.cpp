@@ -6,6 +6,8 @@
 #include "ui/uitest.h"
 #include "ui/userint.h"
 
+#include "../support/resident_memory.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -25,17 +27,6 @@ struct Figures {
     double residentMB;
 };
 
-double residentMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 int loadedPanels()
 {
     int count = 0;
@@ -46,7 +37,7 @@ int loadedPanels()
 
 Figures measure()
 {
-    return {uitest::runningLoops(), loadedPanels(), residentMB()};
+    return {uitest::runningLoops(), loadedPanels(), benchmemory::residentMB()};
 }
 
 void launchByCommand(CtrlCallbackPtr launcher)
