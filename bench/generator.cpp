@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "Wavora.h"
 #include "calibrare.h"
 #include "forma_wav.h"
 #include "general.h"
+#include "measurements.h"
 #include "stare_dispozitive.h"
 #include "synthesis.h"
 
@@ -154,6 +156,16 @@ void DeseneazaBufferGenerare(int panel, int graph, const double *buffer, int *ha
 {
     DeleteGraphPlot(panel, graph, *handle, 1);
     *handle = PlotY(panel, graph, buffer, NumarEsantioaneGenerare, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    // Screen readers hear what the graph shows: the buffer's frequency (where it has one) and levels.
+    WaveformMeasurements m{};
+    MeasureWaveform(buffer, NumarEsantioaneGenerare, RataEsantionareGenerare, &m);
+    char frecventa[32] = "no frequency";
+    if (m.hasPeriod)
+        std::snprintf(frecventa, sizeof frecventa, "%.2f Hz", m.frequency);
+    char descriere[128];
+    std::snprintf(descriere, sizeof descriere, "One buffer (46.4 ms): %s, %.3f FS peak to peak, RMS %.3f FS",
+                  frecventa, m.peakToPeak, m.rmsTotal);
+    SetCtrlAttribute(panel, graph, ATTR_ACCESSIBLE_DESCRIPTION, descriere);
 }
 
 int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double *canal2)

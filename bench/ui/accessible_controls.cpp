@@ -18,6 +18,16 @@
 
 namespace {
 
+// A caption as it is read: without its mnemonic marks, spaced once, without a closing colon.
+QString captionText(QString text)
+{
+    text.remove('&');
+    text = text.simplified();
+    if (text.endsWith(':'))
+        text.chop(1);
+    return text.trimmed();
+}
+
 // A readout: read-only text, as a read-only line edit is announced, whose value is the text shown
 // (number and unit).
 class ReadoutAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -81,7 +91,9 @@ private:
 };
 
 // A ring (combo box). Qt's own interface names a ring by the item it shows on this platform ("Sine"
-// for every waveform selector); this one names it by its caption and gives the item as its value.
+// for every waveform selector); this one names it by its caption and gives the item as its value and,
+// since AT-SPI carries no text value for a combo box, as its description (unless the panel gives it one):
+// a closed ring is read as "Channel 1 waveform, Sine".
 class RingAccessible : public QAccessibleWidget {
 public:
     explicit RingAccessible(QComboBox *ring) : QAccessibleWidget(ring, QAccessible::ComboBox) {}
@@ -89,6 +101,8 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Value)
+            return ring()->currentText();
+        if (kind == QAccessible::Description && ring()->accessibleDescription().isEmpty())
             return ring()->currentText();
         return QAccessibleWidget::text(kind);
     }
@@ -131,6 +145,58 @@ private:
     QComboBox *ring() const { return static_cast<QComboBox *>(widget()); }
 };
 
+// A switch or a command button. Qt's own interface toggles a checkable button's state for its Toggle
+// action, without the click its callback commits on: a screen reader's Toggle would check Start / Stop
+// without starting anything. Here Toggle, and Press for a plain button, click the button as a user does,
+// from the event loop as Qt's own Press does. Whether a command button is checkable is read when asked:
+// the panel file sets it after the button is made, and Qt keeps the first interface it makes.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        if (!button()->isCheckable())
+            return QAccessible::Button;
+        return button()->autoExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State shown = QAccessibleWidget::state();
+        shown.checkable = button()->isCheckable();
+        shown.checked = button()->isChecked();
+        shown.pressed = button()->isDown();
+        return shown;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return captionText(button()->text());
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(button()->isCheckable() ? toggleAction() : pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction()) {
+            // Clicked once the request is answered: a click may run an event loop of its own (a launcher
+            // opening its instrument), and the screen reader waits for the answer.
+            if (widget()->isEnabled())
+                QMetaObject::invokeMethod(button(), &QAbstractButton::click, Qt::QueuedConnection);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+};
+
 // A graph: one chart with the graph's caption as its name and, as its description, what the
 // instrument says it shows (SetCtrlAttribute with ATTR_ACCESSIBLE_DESCRIPTION). Its axes and canvas
 // are parts of it.
@@ -153,6 +219,9 @@ QAccessibleInterface *controlFactory(const QString &className, QObject *object)
     if (className == QLatin1String("QComboBox"))
         if (auto *ring = qobject_cast<QComboBox *>(object))
             return new RingAccessible(ring);
+    if (className == QLatin1String("QCheckBox") || className == QLatin1String("QPushButton"))
+        if (auto *button = qobject_cast<QAbstractButton *>(object))
+            return new ButtonAccessible(button);
     if (className == QLatin1String("BenchGraph"))
         if (auto *graph = qobject_cast<BenchGraph *>(object))
             return new GraphAccessible(graph);
@@ -180,15 +249,6 @@ QLabel *rowLabelOf(QWidget *window, QWidget *field)
         return nullptr;
     }
     return nullptr;
-}
-
-QString captionText(QString text)
-{
-    text.remove('&');
-    text = text.simplified();
-    if (text.endsWith(':'))
-        text.chop(1);
-    return text.trimmed();
 }
 
 // The caption a control is read with: the panel file's, else its row label's text, else its own text.

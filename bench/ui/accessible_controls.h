@@ -1,8 +1,9 @@
 // What screen readers see of a panel's controls: every control named (from its caption in the panel
 // file, else its row label, else its own text; qualified by its group's title where two would share a
 // name), every row label the buddy of its field; readouts (read-only numerics) as read-only text with
-// no Increase or Decrease action; rings named by their caption, not by the item shown; graphs as charts
-// with a name and a description; text indicators read with their caption. Internal to bench/ui.
+// no Increase or Decrease action; rings named by their caption, not by the item shown, which is their
+// value and description; graphs as charts with a name and a description; text indicators read with their caption; switches and buttons whose
+// Toggle or Press action clicks them, as a user does. Internal to bench/ui.
 #pragma once
 
 #include <map>

@@ -1,6 +1,6 @@
 // The ring control: a combo box whose items the program may fill, each with a text value of its own (a
 // device name behind its description), and which tells the program each time its list is about to open,
-// so the list can be refreshed first.
+// so the list can be refreshed first. Screen readers are told when the item shown changes.
 #pragma once
 
 #include <QComboBox>

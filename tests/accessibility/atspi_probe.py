@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Starts bench on an X server of its own with the AT-SPI bus and reads its accessibility tree as a
 screen reader does: the main panel's device names with their captions; the function generator's
-waveform selectors named by their captions (not by the item shown); the oscilloscope's readouts as
-read-only text without a value to step; every control and graph named. The commands are pressed
-through AT-SPI actions; Quit must end the program with status 0. Run inside dbus-run-session;
-exits 77 when a tool is missing."""
+waveform selectors named by their captions (not by the item shown) and telling the item shown as
+their description, as every selector does, and announcing a new item as a change of it; the oscilloscope's readouts as read-only text without a
+value to step; every control and graph named, every graph described. The commands are pressed
+through AT-SPI actions; Start / Stop's one action, Toggle, starts and stops the function generator;
+Quit must end the program with status 0. Run inside dbus-run-session; exits 77 when a tool is
+missing."""
 import os
 import shutil
 import subprocess
@@ -14,12 +16,15 @@ import time
 
 try:
     import dbus
+    import dbus.mainloop.glib
+    from gi.repository import GLib
 except ImportError:
-    print("python3-dbus is not installed")
+    print("python3-dbus or python3-gi is not installed")
     sys.exit(77)
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+STATE_CHECKED = 4
 STATE_EDITABLE = 7
 failures = []
 
@@ -61,6 +66,10 @@ class Node:
         return str(self.prop("Name"))
 
     @property
+    def description(self):
+        return str(self.prop("Description"))
+
+    @property
     def role(self):
         return str(self.call(ACCESSIBLE, "GetRoleName"))
 
@@ -81,6 +90,10 @@ class Node:
 
     def press(self):
         self.call("org.a11y.atspi.Action", "DoAction", dbus.Int32(0))
+
+    def actions(self):
+        count = int(self.call("org.freedesktop.DBus.Properties", "Get", "org.a11y.atspi.Action", "NActions"))
+        return [str(self.call("org.a11y.atspi.Action", "GetName", dbus.Int32(i))) for i in range(count)]
 
 
 def find_application(bus, deadline):
@@ -126,6 +139,59 @@ def new_window(application, known, seconds=20):
     raise SystemExit("FAIL: no new window appeared")
 
 
+def find_named(nodes, name):
+    for node, _, label in nodes:
+        if label == name:
+            return node
+    return None
+
+
+def wait_for(condition, seconds=5):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def check_toggle_runs(start_stop, state, running):
+    """Start / Stop's Toggle, then the button checked and both it and the state label telling the state."""
+    start_stop.press()
+    word = "Running" if running else "Stopped"
+    check(wait_for(lambda: state.description == word), "after Toggle the state label tells %r, not %s"
+          % (state.description, word))
+    check(start_stop.description == word, "after Toggle Start / Stop tells %r, not %s" % (start_stop.description, word))
+    check((STATE_CHECKED in start_stop.states()) == running, "after Toggle Start / Stop is %schecked"
+          % ("not " if running else ""))
+
+
+class Events:
+    """The accessibility bus's object events, as a screen reader registers for and receives them."""
+
+    def __init__(self, bus, names):
+        self.received = []
+        bus.add_signal_receiver(self._receive, dbus_interface="org.a11y.atspi.Event.Object", member_keyword="member",
+                                path_keyword="path")
+        registry = dbus.Interface(bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry"),
+                                  "org.a11y.atspi.Registry")
+        for name in names:
+            registry.RegisterEvent(name, dbus.Array([], signature="s"), "")
+
+    def _receive(self, detail, *_, member=None, path=None):
+        self.received.append((str(member), str(detail), str(path)))
+
+    def serve(self, seconds, until=lambda: False):
+        deadline = time.time() + seconds
+        while time.time() < deadline and not until():
+            while GLib.MainContext.default().iteration(False):
+                pass
+            time.sleep(0.02)
+
+    def count(self, member, detail, path):
+        return self.received.count((member, detail, path))
+
+
 def press(nodes, button):
     node = find(nodes, "push button", button)
     if node is None:
@@ -139,6 +205,7 @@ def main():
         if subprocess.call(["sh", "-c", "command -v " + tool], stdout=subprocess.DEVNULL) != 0:
             print(tool, "is not installed")
             return 77
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     server, display = start_x_server()
     # With the display known, the launcher also names its bus on the X server, where Qt looks first.
     launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=dict(os.environ, DISPLAY=display),
@@ -161,8 +228,9 @@ def main():
         # Settings in a folder of the test's own: the panels' own values, and the user's file left alone.
         environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=settings)
-        program = subprocess.Popen([bench], env=environment)
         bus = dbus.bus.BusConnection(address)
+        events = Events(bus, ["object:property-change:accessible-description"])
+        program = subprocess.Popen([bench], env=environment)
         application = find_application(bus, time.time() + 30)
         if application is None:
             print("bench never appeared on the AT-SPI bus")
@@ -190,6 +258,28 @@ def main():
         check("Sine" not in combos, "a selector is named by its item: %s" % combos)
         charts = [label for _, role, label in generator_panel if role == "chart"]
         check("Channel 1 signal" in charts, "the generator's graphs are not named charts: %s" % charts)
+        waveform = find(generator_panel, "combo box", "Channel 1 waveform")
+        if waveform is not None:
+            check(waveform.description == "Sine", "the waveform selector tells %r, not its item" % waveform.description)
+            # The next item chosen from the keyboard: the description follows, and says so.
+            waveform.call("org.a11y.atspi.Component", "GrabFocus")
+            time.sleep(0.3)
+            before = events.count("PropertyChange", "accessible-description", waveform.path)
+            subprocess.call(["xdotool", "key", "Down"], env=dict(os.environ, DISPLAY=display))
+            events.serve(5, lambda: events.count("PropertyChange", "accessible-description", waveform.path) > before)
+            check(waveform.description == "Triangle", "after Down the waveform selector tells %r" % waveform.description)
+            check(events.count("PropertyChange", "accessible-description", waveform.path) > before,
+                  "the waveform selector's new item was not announced")
+            subprocess.call(["xdotool", "key", "Up"], env=dict(os.environ, DISPLAY=display))
+
+        start_stop = find_named(generator_panel, "Start / Stop")
+        state = find_named(generator_panel, "Generator state: Stopped")
+        check(start_stop is not None and state is not None, "no Start / Stop or no state label")
+        if start_stop is not None and state is not None:
+            check(start_stop.actions()[:1] == ["Toggle"], "Start / Stop's first action is not Toggle: %s"
+                  % start_stop.actions())
+            check_toggle_runs(start_stop, state, True)
+            check_toggle_runs(start_stop, state, False)
 
         press(main_panel, "Oscilloscope")
         oscilloscope_panel = snapshot(new_window(application, known))
@@ -202,6 +292,8 @@ def main():
         for node, role, label in main_panel + generator_panel + oscilloscope_panel:
             if role in ("push button", "combo box", "check box", "spin button", "text", "chart"):
                 check(label != "", "a %s has no name (%s)" % (role, node.path))
+            if role in ("combo box", "chart"):
+                check(node.description != "", "the %s %r has no description" % (role, label))
 
         press(main_panel, "Quit")
         status = program.wait(timeout=15)

@@ -6,6 +6,7 @@
 #include "shell_fixture.h"
 
 #include "ui/benchgraph.h"
+#include "ui/benchring.h"
 #include "ui/benchtimer.h"
 #include "ui/panel_windows.h"
 
@@ -13,6 +14,9 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -91,6 +95,31 @@ TEST_P(RealPanel, RingsReadoutsAndGraphsAreWhatTheyLookLike)
     }
 }
 
+// A closed ring tells its item with its name: AT-SPI carries no text value for a combo box, so the item
+// shown is its description.
+TEST_P(RealPanel, EveryRingTellsTheItemItShowsAsItsDescription)
+{
+    for (QWidget *control : shownControls(window)) {
+        auto *ring = qobject_cast<QComboBox *>(control);
+        if (!ring || ring->count() == 0)
+            continue;
+        EXPECT_EQ(accessibleText(ring, QAccessible::Description), ring->currentText())
+            << GetParam() << ": " << ring->objectName().toStdString();
+    }
+}
+
+TEST_P(RealPanel, EveryGraphHasANameAndADescription)
+{
+    for (QWidget *control : shownControls(window)) {
+        if (!qobject_cast<BenchGraph *>(control))
+            continue;
+        EXPECT_FALSE(accessibleText(control, QAccessible::Name).isEmpty()) << GetParam() << ": "
+                                                                           << control->objectName().toStdString();
+        EXPECT_FALSE(accessibleText(control, QAccessible::Description).isEmpty())
+            << GetParam() << ": " << control->objectName().toStdString();
+    }
+}
+
 // Every readout at the window's minimum size, in the Fusion style with a large font, shows its
 // range's ends, values of many decades and a value with all its decimals whole.
 TEST_P(RealPanel, ReadoutsShowTheirWidestValuesWholeWithALargeFont)
@@ -137,6 +166,76 @@ INSTANTIATE_TEST_SUITE_P(Panels, RealPanel, ::testing::ValuesIn(realPanelFiles),
                              return name.substr(0, name.find('.')) == "MF_MP" ? std::string("MF_MP")
                                                                               : name.substr(0, name.find('.'));
                          });
+
+// The run-time's controls outside any panel, as screen readers are told of them: a ring's description
+// follows the item it shows, and the Toggle action of a switch or of a checkable button clicks it (a click
+// is what commits its callback), where Qt's own would only change its state.
+class AccessibleControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
+        // Loading a panel puts the run-time's accessibility in place.
+        uitest::setPanelFolder(PROJECT_PANELS);
+        ASSERT_GT(LoadPanel(0, "MIA.uir", 1), 0);
+    }
+    void TearDown() override { uitest::discardPanels(); }
+};
+
+TEST_F(AccessibleControls, ARingsDescriptionFollowsTheItemItShows)
+{
+    BenchRing ring;
+    ring.addItems({"Sine", "Triangle"});
+    EXPECT_EQ(accessibleText(&ring, QAccessible::Description), "Sine");
+    ring.setCurrentIndex(1);
+    EXPECT_EQ(accessibleText(&ring, QAccessible::Description), "Triangle");
+    EXPECT_EQ(accessibleText(&ring, QAccessible::Value), "Triangle");
+    ring.setItemText(1, "Square");
+    EXPECT_EQ(accessibleText(&ring, QAccessible::Description), "Square");
+    // A description of its own stays.
+    ring.setAccessibleDescription("Waveform of channel 1");
+    EXPECT_EQ(accessibleText(&ring, QAccessible::Description), "Waveform of channel 1");
+}
+
+TEST_F(AccessibleControls, ToggleClicksSwitchesAndCheckableButtons)
+{
+    QCheckBox box("Hold");
+    QPushButton command("Start / Stop");
+    command.setCheckable(true);  // after the button is made, as a panel file sets it
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(&box), static_cast<QAbstractButton *>(&command)}) {
+        int clicks = 0;
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        QAccessibleInterface *told = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->role(), QAccessible::CheckBox);
+        EXPECT_EQ(told->text(QAccessible::Name), button->text());
+        ASSERT_NE(told->actionInterface(), nullptr);
+        ASSERT_EQ(told->actionInterface()->actionNames().value(0), QAccessibleActionInterface::toggleAction());
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(clicks, 0) << "clicked before the request was answered";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1) << button->text().toStdString();
+        EXPECT_TRUE(button->isChecked());
+        EXPECT_TRUE(told->state().checkable && told->state().checked);
+        button->setEnabled(false);
+        told->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1) << "a dimmed control is not clicked";
+        EXPECT_TRUE(button->isChecked());
+    }
+
+    QPushButton plain("Re-arm");
+    int clicks = 0;
+    QObject::connect(&plain, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    QAccessibleInterface *told = QAccessible::queryAccessibleInterface(&plain);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->role(), QAccessible::Button);
+    EXPECT_FALSE(told->state().checkable);
+    ASSERT_EQ(told->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    told->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+}
 
 // Each instrument window on a 1280 x 800 screen (a 24-pixel top bar), with the main panel at the top
 // left: the window opens wholly on the screen and clear of the main panel.
