@@ -2,9 +2,9 @@
 #include "analizor_export.h"
 
 #include "analizor.h"
-#include "fisier_sigur.h"
 #include "general.h"
 #include "osciloscop.h"
+#include "ui/fisier_sigur.h"
 #include "ui/panel_export.h"
 
 #include <cerrno>
@@ -16,7 +16,7 @@ namespace {
 
 int Refuza(const char *cale, const char *motiv)
 {
-    std::fprintf(stderr, "bench: cannot save the analyser's spectra as %s: %s\n", cale ? cale : "", motiv);
+    ReportSaveFailure("the analyser's spectra", cale ? cale : "", motiv);
     return -1;
 }
 
@@ -48,6 +48,6 @@ int SalveazaSpectreCsv(const char *cale)
 BENCH_CALLBACK SalveazaCsvAnalizor(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        SaveWithDialog(analizor, "Save spectra as CSV", "CSV files (*.csv)", "The spectra", SalveazaSpectreCsv);
+        SaveWithDialog(analizor, "Save spectra as CSV", "CSV files (*.csv)", SalveazaSpectreCsv);
     return 0;
 }

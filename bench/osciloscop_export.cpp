@@ -2,9 +2,9 @@
 #include "osciloscop_export.h"
 
 #include "Wavora.h"
-#include "fisier_sigur.h"
 #include "general.h"
 #include "osciloscop.h"
+#include "ui/fisier_sigur.h"
 #include "ui/panel_export.h"
 
 #include <algorithm>
@@ -24,8 +24,23 @@ int blocAfisatExista = 0;
 
 int Refuza(const char *cale, const char *motiv)
 {
-    std::fprintf(stderr, "bench: cannot save the oscilloscope trace as %s: %s\n", cale ? cale : "", motiv);
+    ReportSaveFailure("the oscilloscope trace", cale ? cale : "", motiv);
     return -1;
+}
+
+// Why Wavora refused a save: the system's reason when the file itself failed, else the status's text.
+const char *MotivWavora(int stare, int eroare)
+{
+    switch (stare) {
+    case WaveErrFileCreate:
+    case WaveErrChunkCreate:
+    case WaveErrFileWrite:
+    case WaveErrChunk:
+    case WaveErrFileClose:
+        return std::strerror(eroare);
+    default:
+        return wvStatusText(stare);
+    }
 }
 
 // 8-bit WAV samples are unsigned: the raw value plus 128.
@@ -68,7 +83,7 @@ int SalveazaBlocAfisatWav(const char *cale)
     }
     const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION, cadre, sizeof cadre);
     if (stare != 0)
-        return Refuza(cale, (std::string("the file cannot be written (") + wvStatusText(stare) + ")").c_str());
+        return Refuza(cale, MotivWavora(stare, errno));
     return 0;
 }
 
@@ -84,13 +99,13 @@ int SalveazaBlocAfisatCsv(const char *cale)
 BENCH_CALLBACK SalveazaWavOsc(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        SaveWithDialog(osciloscop, "Save trace as WAV", "WAV files (*.wav)", "The trace", SalveazaBlocAfisatWav);
+        SaveWithDialog(osciloscop, "Save trace as WAV", "WAV files (*.wav)", SalveazaBlocAfisatWav);
     return 0;
 }
 
 BENCH_CALLBACK SalveazaCsvOsc(int, int, int event, void *, int, int)
 {
     if (event == EVENT_COMMIT)
-        SaveWithDialog(osciloscop, "Save trace as CSV", "CSV files (*.csv)", "The trace", SalveazaBlocAfisatCsv);
+        SaveWithDialog(osciloscop, "Save trace as CSV", "CSV files (*.csv)", SalveazaBlocAfisatCsv);
     return 0;
 }

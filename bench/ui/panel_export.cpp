@@ -4,10 +4,12 @@
 
 #include "benchnumeric.h"
 #include "event_loops.h"
+#include "fisier_sigur.h"
 #include "panel_registry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -17,13 +19,19 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The line the last failed save reported, for the message box of the command that ran it.
+std::string lastSaveFailure;
 
 QWidget *windowOf(int panel)
 {
@@ -97,7 +105,7 @@ bool addFileMenu(QWidget *window, std::string &problem)
     addCommand(window, menu, "Save &picture as PNG…", QKeySequence("Ctrl+Shift+P"),
                [window] {
                    const int panel = panelOfWindow(window);
-                   SaveWithDialog(panel, "Save picture", "PNG pictures (*.png)", "The picture",
+                   SaveWithDialog(panel, "Save picture", "PNG pictures (*.png)",
                                   [panel](const char *path) { return SavePanelPicture(panel, path); });
                });
     addCommand(window, menu, "&Copy readouts", QKeySequence("Ctrl+Shift+C"),
@@ -110,10 +118,15 @@ int SavePanelPicture(int panel, const char *path)
     QWidget *window = windowOf(panel);
     if (!window)
         return UIEInvalidPanel;
-    const QString name = QString::fromLocal8Bit(path ? path : "");
-    if (name.isEmpty() || !window->grab().save(name, "PNG")) {
-        std::fprintf(stderr, "bench: cannot save the picture of %s as %s\n",
-                     window->windowTitle().toLocal8Bit().constData(), name.toLocal8Bit().constData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    const bool encoded = window->grab().save(&buffer, "PNG");
+    const int saved = encoded ? ScrieFisierSigur(path, png.toStdString()) : -1;
+    const int reason = errno;
+    if (saved != 0) {
+        const std::string what = "the picture of " + window->windowTitle().toStdString();
+        ReportSaveFailure(what.c_str(), path ? path : "", encoded ? std::strerror(reason) : "it cannot be encoded as PNG");
         return UIEFileError;
     }
     return 0;
@@ -151,14 +164,21 @@ int CopyPanelReadouts(int panel)
 
 int PromptForFile(int panel, int saving, const char *title, const char *filter, std::string *path)
 {
-    QWidget *window = windowOf(panel);
-    const QString caption = QString::fromUtf8(title ? title : "");
-    const QString filters = QString::fromUtf8(filter ? filter : "");
-    const QString chosen = saving ? QFileDialog::getSaveFileName(window, caption, QString(), filters)
-                                  : QFileDialog::getOpenFileName(window, caption, QString(), filters);
-    if (chosen.isEmpty())
+    QFileDialog dialog(windowOf(panel), QString::fromUtf8(title ? title : ""), QString(),
+                       QString::fromUtf8(filter ? filter : ""));
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The extension of the filter chosen ("WAV files (*.wav)": wav), for a name typed without one.
+    const auto useExtensionOf = [&dialog](const QString &chosenFilter) {
+        dialog.setDefaultSuffix(QRegularExpression("\\*\\.(\\w+)").match(chosenFilter).captured(1));
+    };
+    if (saving) {
+        useExtensionOf(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useExtensionOf);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 0;
-    *path = chosen.toLocal8Bit().toStdString();
+    *path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
     return 1;
 }
 
@@ -167,14 +187,23 @@ void ShowFileFailure(int panel, const char *text)
     QMessageBox::warning(windowOf(panel), "bench", QString::fromUtf8(text ? text : ""));
 }
 
-void SaveWithDialog(int panel, const char *title, const char *filter, const char *what,
-                    const std::function<int(const char *path)> &save)
+void ReportSaveFailure(const char *what, const char *path, const char *reason)
+{
+    lastSaveFailure = std::string("cannot save ") + what + " as " + path + ": " + reason;
+    std::fprintf(stderr, "bench: %s\n", lastSaveFailure.c_str());
+}
+
+void SaveWithDialog(int panel, const char *title, const char *filter, const std::function<int(const char *path)> &save)
 {
     std::string path;
     if (!PromptForFile(panel, 1, title, filter, &path))
         return;
-    if (save(path.c_str()) != 0)
-        ShowFileFailure(panel, (std::string(what) + " could not be saved as " + path +
-                                ". The terminal's last line says why.")
-                                   .c_str());
+    lastSaveFailure.clear();
+    if (save(path.c_str()) == 0)
+        return;
+    if (lastSaveFailure.empty())
+        lastSaveFailure = "cannot save " + path;
+    QString text = QString::fromLocal8Bit(lastSaveFailure.c_str()) + '.';
+    text[0] = text[0].toUpper();
+    ShowFileFailure(panel, text.toUtf8().constData());
 }

@@ -1,6 +1,7 @@
 // The analyser's spectra saved as CSV from its real panel, headless: one row per bin drawn, frequency in Hz
 // and each channel in the units its graph shows (dBFS or full scale²), parsed back to the points drawn; a
-// frozen channel is saved as it stands; an unwritable file is refused with one line.
+// frozen channel is saved as it stands; an unwritable file is refused with one line, and from the File menu
+// also in a message box naming the file and the reason.
 #include "acquisition_support.h"
 
 #include "analizor.h"
@@ -8,6 +9,7 @@
 #include "general.h"
 #include "synthesis.h"
 #include "ui/uitest.h"
+#include "ui_driver.h"
 
 #include <QAction>
 #include <QMenu>
@@ -131,6 +133,22 @@ TEST_F(AnalyserExport, UnwritableFileIsRefusedWithOneLine)
     EXPECT_EQ(SalveazaSpectreCsv(path.c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "bench: cannot save the analyser's spectra as " + path + ": No such file or directory\n");
+}
+
+TEST_F(AnalyserExport, SpectraThatCannotBeSavedFromTheMenuNameTheFileAndTheReasonInAMessageBox)
+{
+    feed(sine(100, 0.5), sine(300, 0.25));
+    QAction *command = uitest::panelWindow(analizor)->findChild<QMenuBar *>()->actions()[0]->menu()->actions()[0];
+    const std::string path = folder + "/missing/spectra.csv";
+    testing::internal::CaptureStderr();
+    const QString shown = uitest::answerFileDialog([command] { command->trigger(); }, QString::fromStdString(path));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown.toStdString(), "Cannot save the analyser's spectra as " + path + ": No such file or directory.");
+
+    // A name typed without an extension gets the filter's.
+    EXPECT_EQ(uitest::answerFileDialog([command] { command->trigger(); }, QString::fromStdString(folder + "/spectra")),
+              "");
+    EXPECT_EQ(acquisition::readCsv(folder + "/spectra.csv").rows.size(), size_t(NUMAR_BINURI_AFISATE));
 }
 
 }  // namespace

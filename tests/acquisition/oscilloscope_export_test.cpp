@@ -1,18 +1,28 @@
 // The oscilloscope's trace saved from its real panel on the loopback cable: the WAV file read back by
 // Wavora (wfLoadBuffer, wfReadFrames) and by Python's wave module, the CSV parsed back to the points the
-// screen draws; a frozen screen is saved as shown, not as the latest block; unwritable files are refused.
+// screen draws; a frozen screen is saved as shown, not as the latest block; both kinds saved through the
+// File menu alike: a name typed without an extension gets the kind's, a link keeps pointing at the file it
+// names, long names fit, and a file that cannot be written (missing folder, full or read-only disk) is
+// named with the system's reason in a message box while the old file stays whole.
 #include "oscilloscope_fixture.h"
 #include "osciloscop_export.h"
+#include "save_checks.h"
+#include "scratch_mount.h"
 #include "ui_driver.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -161,11 +171,166 @@ TEST_F(OscilloscopeExport, FilesThatCannotBeWrittenAreRefusedWithOneLine)
     EXPECT_NE(printed.find("cannot save the oscilloscope trace as " + missing + ".csv: No such file"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("cannot save the oscilloscope trace as " + missing +
-                           ".wav: the file cannot be written (cannot create the WAV file)"),
+    EXPECT_NE(printed.find("cannot save the oscilloscope trace as " + missing + ".wav: No such file"),
               std::string::npos)
-        << "Wavora's refusal in words: " << printed;
+        << "the system's reason behind Wavora's refusal: " << printed;
     EXPECT_EQ(access((missing + ".wav").c_str(), F_OK), -1);
 }
+
+// The two kinds of trace file, as the File menu saves them.
+struct TraceKind {
+    const char *name;
+    int menuIndex;
+    const char *extension;
+    int (*save)(const char *path);
+};
+
+const TraceKind kWav{"Wav", 0, ".wav", SalveazaBlocAfisatWav};
+const TraceKind kCsv{"Csv", 1, ".csv", SalveazaBlocAfisatCsv};
+
+void PrintTo(const TraceKind &value, std::ostream *out) { *out << value.name; }
+
+using testsupport::contentsOf;
+using testsupport::namesIn;
+
+// A whole trace file of its kind: the block's 2048 frames.
+::testing::AssertionResult isWholeTrace(const TraceKind &kind, const std::string &path)
+{
+    if (kind.menuIndex == kCsv.menuIndex) {
+        const CsvTable table = readCsv(path);
+        if (table.header != "time (s),channel 1 (FS),channel 2 (FS)" || table.rows.size() != 2048u)
+            return ::testing::AssertionFailure() << path << ": " << table.rows.size() << " rows";
+        return ::testing::AssertionSuccess();
+    }
+    int channels = 0, rate = 0, bits = 0, frames = 0;
+    unsigned int bytesRead = 0;
+    const int status = wfReadFrames(path.c_str(), &channels, &rate, &bits, &frames, nullptr, 0, &bytesRead);
+    if (status != 0 || frames != 2048 || channels != 2)
+        return ::testing::AssertionFailure() << path << ": status " << status << ", " << frames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
+// A trace on the screen, to be saved.
+class TraceSaving : public OscilloscopeExport {
+protected:
+    void SetUp() override
+    {
+        OscilloscopeExport::SetUp();
+        stopSignal();
+        ASSERT_TRUE(awaitFreshOscilloscope());
+    }
+
+    // Saves through the File menu, the file dialog answered with `typed`: the failure's message box text.
+    static QString saveFromTheMenu(const TraceKind &kind, const QString &typed)
+    {
+        auto *bar = uitest::panelWindow(osciloscop)->findChild<QMenuBar *>();
+        if (!bar)
+            return "no menu";
+        QAction *command = bar->actions()[0]->menu()->actions()[kind.menuIndex];
+        return uitest::answerFileDialog([command] { command->trigger(); }, typed);
+    }
+};
+
+class TraceFiles : public TraceSaving, public ::testing::WithParamInterface<TraceKind> {};
+
+TEST_P(TraceFiles, ANameTypedWithoutAnExtensionGetsTheKindsOwn)
+{
+    const TraceKind &kind = GetParam();
+    EXPECT_EQ(saveFromTheMenu(kind, QString::fromStdString(folder + "/trace")), "");
+    EXPECT_TRUE(isWholeTrace(kind, folder + "/trace" + kind.extension));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{std::string("trace") + kind.extension});
+}
+
+TEST_P(TraceFiles, ALinkStaysAndTheFileItNamesIsReplaced)
+{
+    const TraceKind &kind = GetParam();
+    const std::string real = folder + "/real" + kind.extension;
+    std::ofstream(real) << "the old file\n";
+    std::filesystem::create_directory(folder + "/links");
+    const std::string link = folder + "/links/link" + kind.extension;
+    std::filesystem::create_symlink(std::string("../real") + kind.extension, link);
+    ASSERT_EQ(kind.save(link.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), std::string("../real") + kind.extension);
+    EXPECT_TRUE(isWholeTrace(kind, real)) << "the file the link names holds the new trace";
+    EXPECT_EQ(namesIn(folder + "/links"), std::vector<std::string>{std::string("link") + kind.extension});
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"links", std::string("real") + kind.extension}));
+}
+
+TEST_P(TraceFiles, NamesUpToTheLongestAFolderTakesAreSaved)
+{
+    const TraceKind &kind = GetParam();
+    for (std::size_t length : {250, NAME_MAX}) {
+        const std::string path = folder + "/" + std::string(length - 4, 't') + kind.extension;
+        EXPECT_EQ(kind.save(path.c_str()), 0) << length << " bytes";
+        EXPECT_EQ(kind.save(path.c_str()), 0) << "over it, " << length << " bytes";
+        EXPECT_TRUE(isWholeTrace(kind, path));
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(namesIn(folder).empty()) << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TraceFiles, ::testing::Values(kWav, kCsv),
+                         [](const ::testing::TestParamInfo<TraceKind> &info) { return std::string(info.param.name); });
+
+// A disk a save cannot write to, and the system's reason for it.
+struct Disk {
+    const char *name;
+    bool ownFileSystem;  // a small tmpfs of the test's own, holding an older trace
+    bool readOnly;
+    const char *reason;
+};
+
+void PrintTo(const Disk &value, std::ostream *out) { *out << value.name; }
+
+const Disk kMissingFolder{"MissingFolder", false, false, "No such file or directory"};
+const Disk kFullDisk{"FullDisk", true, false, "No space left on device"};
+const Disk kReadOnlyDisk{"ReadOnlyDisk", true, true, "Read-only file system"};
+
+class TraceFailures : public TraceSaving, public ::testing::WithParamInterface<std::tuple<TraceKind, Disk>> {
+protected:
+    const TraceKind &kind() const { return std::get<0>(GetParam()); }
+    const Disk &disk() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(TraceFailures, NameTheFileAndTheReasonInAMessageBoxAndKeepTheOldFile)
+{
+    std::unique_ptr<testsupport::ScratchMount> mounted;
+    std::string target = folder + "/no/such/folder/trace" + kind().extension;
+    std::string before;
+    if (disk().ownFileSystem) {
+        mounted = std::make_unique<testsupport::ScratchMount>(1 << 20);
+        if (!mounted->problem().empty())
+            GTEST_SKIP() << mounted->problem();
+        target = mounted->path(std::string("trace") + kind().extension);
+        std::ofstream(target) << "the old file\n";
+        before = contentsOf(target);
+        ASSERT_TRUE(mounted->fill());
+        if (disk().readOnly) {
+            ASSERT_TRUE(mounted->makeReadOnly());
+        }
+    }
+    testing::internal::CaptureStderr();
+    const QString shown = saveFromTheMenu(kind(), QString::fromStdString(target));
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    const std::string line = "cannot save the oscilloscope trace as " + target + ": " + disk().reason;
+    EXPECT_EQ(shown.toStdString(), "C" + line.substr(1) + ".");
+    EXPECT_EQ(printed, "bench: " + line + "\n");
+    if (mounted) {
+        EXPECT_EQ(contentsOf(target), before) << "the old file, untouched";
+        EXPECT_EQ(namesIn(mounted->path("")), (std::vector<std::string>{".filler", std::string("trace") + kind().extension}))
+            << "no temporary left";
+    } else {
+        EXPECT_TRUE(namesIn(folder).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndDisks, TraceFailures,
+                         ::testing::Combine(::testing::Values(kWav, kCsv),
+                                            ::testing::Values(kMissingFolder, kFullDisk, kReadOnlyDisk)),
+                         [](const ::testing::TestParamInfo<std::tuple<TraceKind, Disk>> &info) {
+                             return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include "ui/uitest.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +56,42 @@ void later(int ms, std::function<void()> action)
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     return QTest::qWaitFor(done, timeoutMs);
+}
+
+QString answerFileDialog(const std::function<void()> &command, const QString &typed)
+{
+    QString failure;
+    QPointer<QWidget> answered;
+    // The dialogs are modal: they run loops of their own inside `command`, where this timer keeps ticking.
+    // Each answer is queued, so that a dialog it opens (the question whether to replace a file) runs its loop
+    // outside the timer's handler, which must return for the timer to tick again.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == answered)
+            return;
+        answered = modal;
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(typed);
+            QMetaObject::invokeMethod(name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (QAbstractButton *replace = box->button(QMessageBox::Yes)) {
+                QMetaObject::invokeMethod(replace, &QAbstractButton::click, Qt::QueuedConnection);
+                return;
+            }
+            failure = box->text();
+            QMetaObject::invokeMethod(box, &QDialog::accept, Qt::QueuedConnection);
+        }
+    });
+    poll.start();
+    command();
+    return failure;
 }
 
 }  // namespace uitest

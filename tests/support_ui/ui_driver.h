@@ -22,4 +22,9 @@ void later(int ms, std::function<void()> action);
 // Serves events until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
+// Runs `command`, which asks for a file in a dialog, and answers as a user does: types `typed` in the
+// dialog's name field and presses Enter, confirms replacing a file that exists, and closes the message box
+// a failure shows. Returns that message box's text, empty when none appeared.
+QString answerFileDialog(const std::function<void()> &command, const QString &typed);
+
 }  // namespace uitest

@@ -2,6 +2,7 @@
 // file systems included) with the system's reason in errno, keeps its permissions, is reached through
 // symbolic links, takes names as long as the folder allows, and bad format arguments write nothing.
 #include "output_fixture.h"
+#include "save_checks.h"
 #include "saved_pattern.h"
 #include "scratch_mount.h"
 
@@ -9,14 +10,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -72,31 +68,13 @@ TEST_F(SafeSave, AChildKilledAtRandomPointsOfItsSavesLeavesTheOldFileOrTheNewOne
 {
     const std::string target = tempPath("target.wav");
     save(target, 0);
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
     const std::string bytes = std::to_string(kSavedBytes);
     int killedWithATemporaryLeft = 0;
     for (int round = 0; round < 200; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        char *argv[] = {const_cast<char *>(WAVORA_SAVE_LOOP), const_cast<char *>(target.c_str()),
-                        const_cast<char *>(bytes.c_str()), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, WAVORA_SAVE_LOOP, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        char first = 0;
-        ASSERT_EQ(read(ready[0], &first, 1), 1) << "the child saved nothing";
-        close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself in round " << round;
+        ASSERT_EQ(testsupport::killSaverAtRandom({WAVORA_SAVE_LOOP, target, bytes}, std::chrono::microseconds(4000),
+                                                 false),
+                  testsupport::KilledSaver::Killed)
+            << "round " << round;
 
         ASSERT_TRUE(holdsWholePattern(target)) << "round " << round;
         // A kill between a save's start and its rename leaves that save's temporary: the old file stays.
