@@ -71,8 +71,9 @@ WAVORA_API const char *wvStatusText(int status);
 
 /* Devices: open, close, reset and describe the input and output devices. Each side opens the device
  * chosen for it: the one given to wiSetDevice / woSetDevice; else the WAVORA_DEVICE environment variable
- * ("loopback" or an ALSA PCM name), for both sides; else "default", the sound card, when the machine has
- * one; else "loopback", the built-in loopback cable, whose input hears what its output plays. */
+ * ("loopback" or an ALSA PCM name), for both sides; else "default" when it opens (a sound card, or a
+ * sound server such as PipeWire behind it); else "loopback", the built-in loopback cable, whose input
+ * hears what its output plays. */
 WAVORA_API int wiOpen(int channels, int rate, int bits);
 WAVORA_API int woOpen(int channels, int rate, int bits);
 WAVORA_API int wiClose(void);

@@ -70,8 +70,8 @@ struct WaveBackend {
 constexpr const char *kLoopbackDeviceName = "loopback";
 
 // The device a direction's next open uses: the one chosen with waveDeviceChoose, else WAVORA_DEVICE,
-// else "default" (the sound card) when the machine has one, else the loopback cable. The variable and
-// the machine are read once per process.
+// else "default" when it opens (a sound card, or a sound server behind it), else the loopback cable. The
+// variable and the machine are read once per process.
 std::string waveDeviceName(WaveDirection direction);
 // Chooses the device of a direction's later opens and capability queries; null or "" goes back to the
 // choice above. Devices already open keep theirs. The direction's last open failure is forgotten.

@@ -20,13 +20,13 @@ std::string gOpenError[2];
 
 int index(WaveDirection direction) { return direction == WaveDirection::In ? 0 : 1; }
 
-// WAVORA_DEVICE when set; else the sound card's "default" when the machine has a card; else the cable.
+// WAVORA_DEVICE when set; else ALSA's "default" when it opens (a card or a sound server); else the cable.
 const std::string &startingDevice()
 {
     static const std::string name = [] {
         const char *setting = std::getenv("WAVORA_DEVICE");
         if (setting && *setting) return std::string(setting);
-        return std::string(alsaMachineHasCard() ? "default" : kLoopbackDeviceName);
+        return std::string(alsaDefaultOpens() ? "default" : kLoopbackDeviceName);
     }();
     return name;
 }

@@ -5,5 +5,6 @@
 
 extern const WaveBackend gAlsaBackend;
 
-// True when ALSA sees at least one sound card.
-bool alsaMachineHasCard();
+// True when ALSA's "default" opens for playback, within the open's deadline: a sound card, or a sound
+// server (PipeWire, PulseAudio) behind it on a machine that may have no card at all.
+bool alsaDefaultOpens();

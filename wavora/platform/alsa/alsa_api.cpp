@@ -111,7 +111,15 @@ MMRESULT alsaReset(WaveStream *stream)
 }
 }  // namespace
 
-bool alsaMachineHasCard() { return firstCard() >= 0; }
+bool alsaDefaultOpens()
+{
+    alsaSilenceErrors();
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 44100 * 2, 2, 8, 0};
+    AlsaOpened opened = alsaOpenConfigured("default", SND_PCM_STREAM_PLAYBACK, format);
+    if (!opened.pcm) return false;
+    snd_pcm_close(opened.pcm);
+    return true;
+}
 
 const WaveBackend gAlsaBackend = {
     "alsa",  servesAlsa, alsaCaps, listAlsa,  alsaOpen, alsaClose, nullptr, nullptr, nullptr,

@@ -61,14 +61,15 @@ snd_pcm_format_t alsaFormat(const WAVEFORMATEX &format)
 }
 
 // Sets the format, an ~80 ms buffer in periods, and a start as soon as one period is written.
-int configure(snd_pcm_t *pcm, const WAVEFORMATEX &format, snd_pcm_uframes_t *periodFrames)
+int configure(snd_pcm_t *pcm, const WAVEFORMATEX &format, snd_pcm_uframes_t *bufferFrames,
+              snd_pcm_uframes_t *periodFrames)
 {
     int error = snd_pcm_set_params(pcm, alsaFormat(format), SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
                                    format.nSamplesPerSec, 1, kLatencyMicroseconds);
     if (error < 0) return error;
-    snd_pcm_uframes_t bufferFrames = 0;
-    if ((error = snd_pcm_get_params(pcm, &bufferFrames, periodFrames)) < 0) return error;
+    if ((error = snd_pcm_get_params(pcm, bufferFrames, periodFrames)) < 0) return error;
     if (*periodFrames == 0) *periodFrames = 256;
+    if (*bufferFrames < *periodFrames) *bufferFrames = *periodFrames;
     snd_pcm_sw_params_t *software;
     snd_pcm_sw_params_alloca(&software);
     if ((error = snd_pcm_sw_params_current(pcm, software)) < 0) return error;
@@ -85,7 +86,7 @@ AlsaOpened openAndConfigure(const OpenAttempt &attempt)
         opened.stage = AlsaOpened::Opening;
         return opened;
     }
-    opened.error = configure(opened.pcm, attempt.format, &opened.periodFrames);
+    opened.error = configure(opened.pcm, attempt.format, &opened.bufferFrames, &opened.periodFrames);
     if (opened.error < 0) {
         snd_pcm_close(opened.pcm);
         opened.pcm = nullptr;

@@ -15,6 +15,7 @@ constexpr std::chrono::seconds kAlsaOpenDeadline{2};
 struct AlsaOpened {
     snd_pcm_t *pcm = nullptr;
     snd_pcm_uframes_t periodFrames = 0;
+    snd_pcm_uframes_t bufferFrames = 0;
     int error = 0;  // 0, or a negative errno code from ALSA
     enum Stage { Done, ConfigurationUnread, Opening, Configuring, TimedOut } stage = Done;
 };

@@ -1,20 +1,31 @@
 // The ALSA device threads, and the opening of a stream's PCM within a deadline (alsa_open.h). Every wait of a
-// device thread is bounded, so a stalled PCM never holds a reset or a close; overruns and underruns are
-// recovered. The output thread writes only while a block plays (the PCM underruns harmlessly when idle),
-// and reports the PCM's delay so a block counts as done once it has been heard.
+// device thread is bounded, so a stalled PCM never holds a reset or a close; overruns, underruns and
+// suspends are recovered, a bounded number of times (alsa_recovery.h). An open output is never left to run
+// dry: while no block plays it is fed silence of its own format (a sound server fills a PCM that runs dry
+// with zero bytes, full negative scale at 8 bits), and it reports the PCM's delay, less that silence, so a
+// block counts as done once it has been heard.
 #include "alsa_stream.h"
 #include "alsa_open.h"
+#include "alsa_recovery.h"
+#include "../pcm_frames.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 constexpr int kWaitMilliseconds = 50;
+// Periods of silence an idle output keeps queued; the device thread tops them up every half period.
+constexpr snd_pcm_uframes_t kIdlePeriods = 2;
 
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
@@ -40,93 +51,172 @@ MMRESULT resultOfOpenError(int error)
     }
 }
 
-bool recoverFrom(AlsaStream &alsa, int error)
+// True when a reset asked the PCM to be emptied, and then it was: dropped and prepared again.
+bool dropIfRequested(AlsaStream &alsa)
 {
-    return error == -EAGAIN || snd_pcm_recover(alsa.pcm, error, 1) >= 0;
-}
-
-void dropIfRequested(AlsaStream &alsa)
-{
-    if (!alsa.dropRequested.exchange(false)) return;
+    if (!alsa.dropRequested.exchange(false)) return false;
     snd_pcm_drop(alsa.pcm);
     snd_pcm_prepare(alsa.pcm);
-    if (waveStreamDirection(alsa.stream) == WaveDirection::Out) waveStreamSetLatency(alsa.stream, 0);
+    return true;
 }
 
-// Tells the common layer how much of what was written is still to be heard. A PCM left holding less than
-// its start threshold (a short last block) is started, so that the block is heard and done.
-void reportDelay(AlsaStream &alsa, bool idle)
-{
-    snd_pcm_state_t state = snd_pcm_state(alsa.pcm);
-    snd_pcm_sframes_t delay = 0;
-    if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
-        delay = 0;
-    } else if (snd_pcm_delay(alsa.pcm, &delay) < 0 || delay < 0) {
-        delay = 0;
-    } else if (idle && state == SND_PCM_STATE_PREPARED && delay > 0) {
-        snd_pcm_start(alsa.pcm);
+// What an output PCM holds, oldest first: runs of frames from blocks and runs of silence. Only the block
+// frames still to be played count as latency.
+class HeldFrames {
+public:
+    void written(bool fromBlocks, snd_pcm_uframes_t frames)
+    {
+        if (frames == 0) return;
+        if (!runs_.empty() && runs_.back().first == fromBlocks) {
+            runs_.back().second += frames;
+        } else {
+            runs_.emplace_back(fromBlocks, frames);
+        }
+        held_ += frames;
     }
-    waveStreamSetLatency(alsa.stream, DWORD(delay));
+    // The PCM still has `delay` frames to play: forgets those played, and returns the block frames left.
+    DWORD blockFramesLeft(snd_pcm_sframes_t delay)
+    {
+        std::uint64_t played = held_ - std::min<std::uint64_t>(held_, std::uint64_t(std::max<snd_pcm_sframes_t>(delay, 0)));
+        held_ -= played;
+        while (played > 0 && !runs_.empty()) {
+            std::uint64_t taken = std::min(played, runs_.front().second);
+            runs_.front().second -= taken;
+            played -= taken;
+            if (runs_.front().second == 0) runs_.pop_front();
+        }
+        std::uint64_t blocks = 0;
+        for (const auto &run : runs_) {
+            if (run.first) blocks += run.second;
+        }
+        return DWORD(blocks);
+    }
+    void clear()
+    {
+        runs_.clear();
+        held_ = 0;
+    }
+
+private:
+    std::deque<std::pair<bool, std::uint64_t>> runs_;
+    std::uint64_t held_ = 0;
+};
+
+// The output device thread's state.
+struct Output {
+    AlsaStream &alsa;
+    DWORD align;
+    AlsaRecovery recovery;
+    HeldFrames held;
+};
+
+// Tells the common layer how many frames from blocks the PCM has still to play.
+void reportDelay(Output &out)
+{
+    snd_pcm_state_t state = snd_pcm_state(out.alsa.pcm);
+    snd_pcm_sframes_t delay = 0;
+    if (state == SND_PCM_STATE_PREPARED) {
+        delay = std::numeric_limits<snd_pcm_sframes_t>::max();  // nothing played yet
+    } else if (state != SND_PCM_STATE_RUNNING || snd_pcm_delay(out.alsa.pcm, &delay) < 0) {
+        delay = 0;
+    }
+    waveStreamSetLatency(out.alsa.stream, out.held.blockFramesLeft(delay));
 }
 
-// Writes every frame, waiting (boundedly) for room; stops early when asked to quit or drop. Returns 0, or
-// the error the PCM did not recover from.
-int writeAll(AlsaStream &alsa, const BYTE *bytes, snd_pcm_uframes_t frames, DWORD align)
+// Writes every frame, waiting (boundedly) for room; stops early when asked to quit or drop. Returns false
+// when the PCM failed for good.
+bool writeAll(Output &out, const BYTE *bytes, snd_pcm_uframes_t frames, bool fromBlocks)
 {
+    AlsaStream &alsa = out.alsa;
     while (frames > 0 && !alsa.quit.load() && !alsa.dropRequested.load()) {
         snd_pcm_sframes_t written = snd_pcm_writei(alsa.pcm, bytes, frames);
         if (written == -EAGAIN) {
             snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
         } else if (written < 0) {
-            if (!recoverFrom(alsa, int(written))) return int(written);
+            out.held.clear();
+            if (!out.recovery.recover(int(written))) return false;
         } else {
-            bytes += std::size_t(written) * align;
+            out.held.written(fromBlocks, snd_pcm_uframes_t(written));
+            out.recovery.moved(snd_pcm_uframes_t(written));
+            bytes += std::size_t(written) * out.align;
             frames -= snd_pcm_uframes_t(written);
         }
     }
-    return 0;
+    return true;
 }
 
-// Plays until asked to quit (returns 0) or until the PCM fails for good (returns the error).
-int runOutput(AlsaStream &alsa)
+// Tops the silence queued on an idle output up to kIdlePeriods periods. False when the PCM failed for good.
+bool feedSilence(Output &out, const std::vector<BYTE> &silence)
 {
-    const DWORD align = waveStreamFormat(alsa.stream).nBlockAlign;
-    std::vector<BYTE> buffer(alsa.periodFrames * align);
+    AlsaStream &alsa = out.alsa;
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_state(alsa.pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(alsa.pcm, &delay) < 0) delay = 0;
+    const snd_pcm_sframes_t wanted = snd_pcm_sframes_t(kIdlePeriods * alsa.periodFrames) - std::max<snd_pcm_sframes_t>(delay, 0);
+    if (wanted <= 0) return true;
+    snd_pcm_sframes_t room = snd_pcm_avail_update(alsa.pcm);
+    if (room < 0) {
+        out.held.clear();
+        return out.recovery.recover(int(room));
+    }
+    const auto frames = std::min({snd_pcm_uframes_t(wanted), snd_pcm_uframes_t(room), alsa.periodFrames});
+    return writeAll(out, silence.data(), frames, false);
+}
+
+// Plays until asked to quit (returns "") or until the PCM fails for good (returns why).
+std::string runOutput(AlsaStream &alsa)
+{
+    const WAVEFORMATEX &format = waveStreamFormat(alsa.stream);
+    Output out{alsa, format.nBlockAlign, AlsaRecovery(alsa.pcm, alsa.bufferFrames, alsa.quit), {}};
+    std::vector<BYTE> buffer(alsa.periodFrames * out.align);
+    std::vector<BYTE> silence(buffer.size());
+    pcmFillSilence(silence.data(), DWORD(alsa.periodFrames), format);
+    const int idleWaitMs = std::max(5, int(alsa.periodFrames * 500 / format.nSamplesPerSec));
     while (!alsa.quit.load()) {
-        dropIfRequested(alsa);
-        if (!waveStreamWaitForWork(alsa.stream, kWaitMilliseconds / 2)) {
-            reportDelay(alsa, true);
+        if (dropIfRequested(alsa)) out.held.clear();
+        if (!waveStreamWaitForWork(alsa.stream, 0)) {
+            if (!feedSilence(out, silence)) return out.recovery.failure();
+            reportDelay(out);
+            waveStreamWaitForWork(alsa.stream, idleWaitMs);
             continue;
         }
         int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
-        if (ready < 0 && !recoverFrom(alsa, ready)) return ready;
-        if (ready <= 0) continue;
+        if (ready < 0) {
+            out.held.clear();
+            if (!out.recovery.recover(ready)) return out.recovery.failure();
+            continue;
+        }
+        if (ready == 0) continue;
         snd_pcm_sframes_t room = snd_pcm_avail_update(alsa.pcm);
         if (room < 0) {
-            if (!recoverFrom(alsa, int(room))) return int(room);
+            out.held.clear();
+            if (!out.recovery.recover(int(room))) return out.recovery.failure();
             continue;
         }
         snd_pcm_uframes_t frames = std::min<snd_pcm_uframes_t>(snd_pcm_uframes_t(room), alsa.periodFrames);
         if (frames == 0) continue;
         DWORD played = waveStreamRender(alsa.stream, buffer.data(), DWORD(frames));
-        if (int error = writeAll(alsa, buffer.data(), played, align)) return error;
-        reportDelay(alsa, false);
+        if (!writeAll(out, buffer.data(), played, true)) return out.recovery.failure();
+        reportDelay(out);
     }
-    return 0;
+    return "";
 }
 
-// Records until asked to quit (returns 0) or until the PCM fails for good (returns the error). The PCM
-// runs while the input is started, also when no block waits to be filled, so the frames that find no
-// block are counted as dropped rather than lost unseen. Those are read one period per period's time (a
-// PCM that is not paced in real time, a file say, would otherwise be read through at once).
-int runInput(AlsaStream &alsa)
+// Records until asked to quit (returns "") or until the PCM fails for good (returns why). The PCM runs
+// while the input is started, also when no block waits to be filled, so the frames that find no block are
+// counted as dropped rather than lost unseen. Those are read one period per period's time (a PCM that is
+// not paced in real time, a file say, would otherwise be read through at once). A capture PCM that was
+// dropped or recovered is only prepared, and runs again once started; what it hears goes only to the
+// start it was started for.
+std::string runInput(AlsaStream &alsa)
 {
     const WAVEFORMATEX &format = waveStreamFormat(alsa.stream);
     std::vector<BYTE> buffer(alsa.periodFrames * format.nBlockAlign);
     const int periodMs = std::max(1, int(alsa.periodFrames * 1000 / format.nSamplesPerSec));
+    AlsaRecovery recovery(alsa.pcm, 0, alsa.quit);
     bool running = false;
+    std::chrono::steady_clock::time_point since;  // the start the running PCM hears for
     while (!alsa.quit.load()) {
-        dropIfRequested(alsa);
+        if (dropIfRequested(alsa)) running = false;
         if (!waveStreamWaitForStart(alsa.stream, kWaitMilliseconds)) {
             if (running) snd_pcm_drop(alsa.pcm);
             running = false;
@@ -134,34 +224,47 @@ int runInput(AlsaStream &alsa)
         }
         if (running && !waveStreamWaitForWork(alsa.stream, 0)) waveStreamWaitForWork(alsa.stream, periodMs);
         if (!running) {
+            waveStreamStartedSince(alsa.stream, &since);
             snd_pcm_prepare(alsa.pcm);
             snd_pcm_start(alsa.pcm);
             running = true;
         }
         int ready = snd_pcm_wait(alsa.pcm, kWaitMilliseconds);
-        if (ready < 0 && !recoverFrom(alsa, ready)) return ready;
-        if (ready <= 0) continue;
-        snd_pcm_sframes_t got = snd_pcm_readi(alsa.pcm, buffer.data(), alsa.periodFrames);
-        if (got < 0) {
-            if (!recoverFrom(alsa, int(got))) return int(got);
-            running = snd_pcm_state(alsa.pcm) == SND_PCM_STATE_RUNNING;
+        if (ready < 0) {
+            if (!recovery.recover(ready)) return recovery.failure();
+            running = false;
             continue;
         }
-        waveStreamCapture(alsa.stream, buffer.data(), DWORD(got));
+        if (ready == 0) continue;
+        snd_pcm_sframes_t got = snd_pcm_readi(alsa.pcm, buffer.data(), alsa.periodFrames);
+        if (got == -EAGAIN) continue;
+        if (got < 0) {
+            if (!recovery.recover(int(got))) return recovery.failure();
+            running = false;
+            continue;
+        }
+        recovery.moved(snd_pcm_uframes_t(got));
+        // Heard for a start that has ended (a reset or a stop and a start came meanwhile): not for the
+        // recording now started, which runs the PCM afresh.
+        if (!waveStreamCaptureSince(alsa.stream, since, buffer.data(), DWORD(got))) {
+            snd_pcm_drop(alsa.pcm);
+            running = false;
+        }
     }
     if (running) snd_pcm_drop(alsa.pcm);
-    return 0;
+    return "";
 }
 
-// A PCM that fails for good (a card unplugged) is reported once and fails the stream, which from then on
-// hands blocks back done as soon as they are queued, so nobody waits for a device that is gone.
+// A PCM that fails for good (a card unplugged, a sound server gone) is reported in one line, each time
+// it happens, and fails the stream, which from then on hands blocks back done as soon as they are queued,
+// so nobody waits for a device that is gone.
 void runDevice(AlsaStream &alsa)
 {
     const bool output = waveStreamDirection(alsa.stream) == WaveDirection::Out;
-    int error = output ? runOutput(alsa) : runInput(alsa);
-    if (error == 0) return;
-    reportOnce("wavora: sound device \"" + alsa.pcmName + "\" stopped: " + snd_strerror(error));
-    waveStreamFail(alsa.stream, std::string("stopped (") + snd_strerror(error) + ")");
+    const std::string failure = output ? runOutput(alsa) : runInput(alsa);
+    if (failure.empty()) return;
+    std::fprintf(stderr, "wavora: sound device \"%s\" stopped: %s\n", alsa.pcmName.c_str(), failure.c_str());
+    waveStreamFail(alsa.stream, "stopped (" + failure + ")");
 }
 }  // namespace
 
@@ -207,6 +310,7 @@ MMRESULT alsaStreamOpen(AlsaStream &alsa, WaveStream *stream, const char *pcmNam
     }
     alsa.pcm = opened.pcm;
     alsa.periodFrames = opened.periodFrames;
+    alsa.bufferFrames = opened.bufferFrames;
     try {
         alsa.thread = std::thread(runDevice, std::ref(alsa));
     } catch (const std::exception &) {

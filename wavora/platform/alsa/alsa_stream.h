@@ -13,6 +13,7 @@ struct AlsaStream {
     WaveStream *stream = nullptr;
     snd_pcm_t *pcm = nullptr;
     snd_pcm_uframes_t periodFrames = 0;
+    snd_pcm_uframes_t bufferFrames = 0;
     std::string pcmName;
     std::atomic<bool> quit{false};
     std::atomic<bool> dropRequested{false};  // discard what the PCM holds (reset)
