@@ -156,6 +156,39 @@ TEST_F(AlsaFileTest, PlaysTheBlockIntoThePlaybackFile)
     for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], block.bytes[i % block.bytes.size()]) << i;
 }
 
+// An 8-bit output plays silence (128) from its open and after its block, never lets the PCM run dry
+// (a sound server would fill it with zero bytes: full negative scale); the block lands whole between.
+TEST_F(AlsaFileTest, EightBitOutputIsFedSilenceAroundItsBlock)
+{
+    useDevice("wavora_play");
+    HWAVEOUT out = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 44100, 8);
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::this_thread::sleep_for(100ms);
+    Block block(2048 * 2);
+    std::mt19937 generator(11);
+    for (BYTE &byte : block.bytes) byte = BYTE(generator() | 1);  // never the silence byte
+    block.loop(2);
+    ASSERT_EQ(waveOutPrepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_TRUE(waitUntil([&] { return block.done(); }));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(waveOutUnprepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+
+    const std::vector<BYTE> played = readAll(gDir + "/played.raw");
+    const auto first = std::find_if(played.begin(), played.end(), [](BYTE b) { return b != 128; });
+    const std::size_t before = std::size_t(first - played.begin());
+    EXPECT_GT(before, 0u) << "no silence before the block";
+    EXPECT_EQ(before % 2, 0u);
+    ASSERT_GE(played.size(), before + 2 * block.bytes.size());
+    for (std::size_t i = 0; i < 2 * block.bytes.size(); ++i)
+        ASSERT_EQ(played[before + i], block.bytes[i % block.bytes.size()]) << i;
+    const std::size_t after = played.size() - before - 2 * block.bytes.size();
+    EXPECT_GT(after, 0u) << "no silence after the block";
+    EXPECT_TRUE(std::all_of(played.end() - std::ptrdiff_t(after), played.end(), [](BYTE b) { return b == 128; }));
+}
+
 // A PCM whose device never takes data: reset and close still return at once.
 TEST_F(AlsaFileTest, ResetAndCloseReturnWhilePlayingForever)
 {

@@ -24,9 +24,11 @@ TEST(DeviceChoice, FollowsWavoraDevice)
     } else if (setting && *setting) {
         EXPECT_EQ(std::string(out.szPname), std::string(setting).substr(0, 31));
     } else {
-        int card = -1;
-        bool soundCard = snd_card_next(&card) == 0 && card >= 0;
-        EXPECT_EQ(std::string(out.szPname) == "Loopback cable", !soundCard) << out.szPname;
+        // The cable exactly when ALSA's "default" does not open (no card and no sound server behind it).
+        snd_pcm_t *pcm = nullptr;
+        const bool opens = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) == 0;
+        if (opens) snd_pcm_close(pcm);
+        EXPECT_EQ(std::string(out.szPname) == "Loopback cable", !opens) << out.szPname;
     }
 }
 }  // namespace

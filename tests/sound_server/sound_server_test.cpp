@@ -238,9 +238,18 @@ TEST_F(SoundServer, ServerKilledThenBack)
     const double cpu = cpuSeconds() - cpuBefore;
     const long grown = residentKilobytes() - residentBefore;
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(status, 0) << "a wait on the dead input did not fail";
+    EXPECT_EQ(status, WaveErrDeviceStopped) << "a wait on the dead input did not fail";
+    char reason[WAVORA_ERROR_TEXT_SIZE] = {};
+    EXPECT_EQ(wiDeviceState(reason, sizeof reason), WaveErrDeviceStopped);
+    EXPECT_EQ(std::string(reason).rfind("default: stopped (", 0), 0u) << reason;
+    EXPECT_EQ(woDeviceState(reason, sizeof reason), WaveErrDeviceStopped);
+    short done = 0;
+    int position = -1;
+    EXPECT_EQ(woCheck(task, &position, &done), WaveErrDeviceStopped);
+    EXPECT_GT(position, 0);
     EXPECT_LT(cpu, 0.5) << "device threads busy while the server is gone";
     EXPECT_LT(grown, 20 * 1024) << "resident memory grew while the server is gone";
+    // One line for each side.
     EXPECT_EQ(linesWith(printed, "wavora: sound device \"default\" stopped: "), 2) << printed;
 
     ASSERT_TRUE(server->restartServer(&error)) << error;
@@ -252,6 +261,8 @@ TEST_F(SoundServer, ServerKilledThenBack)
     CounterFollower again(8);
     follow(again, 1500ms, &status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(wiDeviceState(reason, sizeof reason), 1) << reason;
+    EXPECT_EQ(woDeviceState(reason, sizeof reason), 1) << reason;
     EXPECT_TRUE(again.live()) << "the counter did not come back after the server restarted";
     EXPECT_EQ(again.breaks(), 0);
 }

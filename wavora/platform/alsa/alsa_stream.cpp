@@ -1,9 +1,10 @@
 // The ALSA device threads, and the opening of a stream's PCM within a deadline (alsa_open.h). Every wait of a
 // device thread is bounded, so a stalled PCM never holds a reset or a close; overruns, underruns and
-// suspends are recovered, a bounded number of times (alsa_recovery.h). An open output is never left to run
-// dry: while no block plays it is fed silence of its own format (a sound server fills a PCM that runs dry
-// with zero bytes, full negative scale at 8 bits), and it reports the PCM's delay, less that silence, so a
-// block counts as done once it has been heard.
+// suspends are recovered, a bounded number of times (alsa_recovery.h). An 8-bit output is never left to run
+// dry: while no block plays it is fed silence (128), since a sound server fills a PCM that runs dry with
+// zero bytes, full negative scale in unsigned 8-bit samples (a 16-bit output may run dry: zero is its
+// silence). Outputs report the PCM's delay, less the silence in it, so a block counts as done once it has
+// been heard.
 #include "alsa_stream.h"
 #include "alsa_open.h"
 #include "alsa_recovery.h"
@@ -24,7 +25,7 @@
 
 namespace {
 constexpr int kWaitMilliseconds = 50;
-// Periods of silence an idle output keeps queued; the device thread tops them up every half period.
+// Periods of silence an idle 8-bit output keeps queued; the device thread tops them up every half period.
 constexpr snd_pcm_uframes_t kIdlePeriods = 2;
 
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
@@ -110,13 +111,15 @@ struct Output {
     HeldFrames held;
 };
 
-// Tells the common layer how many frames from blocks the PCM has still to play.
-void reportDelay(Output &out)
+// Tells the common layer how many frames from blocks the PCM has still to play. An idle PCM left holding
+// less than its start threshold (a short last block) is started, so that the block is heard and done.
+void reportDelay(Output &out, bool idle)
 {
     snd_pcm_state_t state = snd_pcm_state(out.alsa.pcm);
     snd_pcm_sframes_t delay = 0;
     if (state == SND_PCM_STATE_PREPARED) {
         delay = std::numeric_limits<snd_pcm_sframes_t>::max();  // nothing played yet
+        if (idle && out.held.blockFramesLeft(delay) > 0) snd_pcm_start(out.alsa.pcm);
     } else if (state != SND_PCM_STATE_RUNNING || snd_pcm_delay(out.alsa.pcm, &delay) < 0) {
         delay = 0;
     }
@@ -170,12 +173,14 @@ std::string runOutput(AlsaStream &alsa)
     std::vector<BYTE> buffer(alsa.periodFrames * out.align);
     std::vector<BYTE> silence(buffer.size());
     pcmFillSilence(silence.data(), DWORD(alsa.periodFrames), format);
-    const int idleWaitMs = std::max(5, int(alsa.periodFrames * 500 / format.nSamplesPerSec));
+    const bool fedSilence = format.wBitsPerSample == 8;
+    const int idleWaitMs =
+        fedSilence ? std::max(5, int(alsa.periodFrames * 500 / format.nSamplesPerSec)) : kWaitMilliseconds / 2;
     while (!alsa.quit.load()) {
         if (dropIfRequested(alsa)) out.held.clear();
         if (!waveStreamWaitForWork(alsa.stream, 0)) {
-            if (!feedSilence(out, silence)) return out.recovery.failure();
-            reportDelay(out);
+            if (fedSilence && !feedSilence(out, silence)) return out.recovery.failure();
+            reportDelay(out, true);
             waveStreamWaitForWork(alsa.stream, idleWaitMs);
             continue;
         }
@@ -196,7 +201,7 @@ std::string runOutput(AlsaStream &alsa)
         if (frames == 0) continue;
         DWORD played = waveStreamRender(alsa.stream, buffer.data(), DWORD(frames));
         if (!writeAll(out, buffer.data(), played, true)) return out.recovery.failure();
-        reportDelay(out);
+        reportDelay(out, false);
     }
     return "";
 }
