@@ -73,7 +73,8 @@ inline int playCounter(int bits, int *task)
 // Follows the counter through the blocks of a recording. Silence comes first (the server's and the
 // output's own); the counter is live from the first three frames that count up. From then on each frame
 // must be the next count, and the first frame of a block must come as many counts after the previous
-// block's last as the frames the recording says it dropped between them.
+// block's last as the frames the recording says it dropped between them. (A server that stalls plays
+// silence while it catches up: breaks, but no drop the recording could have told.)
 class CounterFollower {
 public:
     explicit CounterFollower(int bits) : bits_(bits) {}
@@ -99,7 +100,8 @@ public:
             const int apart = countsApart(last_, count);
             if (apart != expected % kCounterFrames) {
                 ++breaks_;
-                if (i == 0 && apart > expected) framesLostUnreported_ += apart - expected;
+                const int silence = countOf(bits_, 0, 0);
+                if (i == 0 && dropped > 0 && last_ != silence && count != silence) ++wrongDrops_;
             }
             last_ = count;
             ++followed_;
@@ -111,7 +113,8 @@ public:
     long followed() const { return followed_; }          // frames checked since the counter went live
     int breaks() const { return breaks_; }               // frames that did not come as counted
     long droppedReported() const { return droppedReported_; }
-    long framesLostUnreported() const { return framesLostUnreported_; }
+    // Blocks whose reported drop the counter belies (between two frames of the counter, not of silence).
+    int wrongDrops() const { return wrongDrops_; }
 
 private:
     int bits_;
@@ -120,7 +123,7 @@ private:
     long followed_ = 0;
     int breaks_ = 0;
     long droppedReported_ = 0;
-    long framesLostUnreported_ = 0;
+    int wrongDrops_ = 0;
 };
 
 }  // namespace soundserver

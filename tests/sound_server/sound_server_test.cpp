@@ -178,9 +178,9 @@ TEST_F(SoundServer, CaptureRestartsOnAnOpenInput)
     }
 }
 
-// The server stopped for 3 s (SIGSTOP) and continued: the recording goes on by itself, with no error,
-// nothing given up on and no frame said to be dropped (the queue of blocks outlasts the stall; the server
-// itself plays silence while it catches up), and the counter then comes back whole.
+// The server stopped for 3 s (SIGSTOP) and continued: the recording goes on by itself, with no error and
+// nothing given up on; the frames it says were dropped (when the server's catch-up outruns the queue)
+// were dropped; and the counter then comes back whole.
 TEST_F(SoundServer, ServerStoppedAndContinuedRecovers)
 {
     int task = 0;
@@ -207,7 +207,8 @@ TEST_F(SoundServer, ServerStoppedAndContinuedRecovers)
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(linesWith(printed, "wavora:"), 0) << printed;
-    EXPECT_EQ(follower.droppedReported() + after.droppedReported(), 0);
+    EXPECT_EQ(follower.wrongDrops(), 0) << follower.droppedReported() << " frames said to be dropped";
+    EXPECT_EQ(after.droppedReported(), 0);
     EXPECT_TRUE(after.live()) << "the counter did not come back";
     EXPECT_EQ(after.breaks(), 0);
     EXPECT_GT(after.followed(), 40000);

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
+constexpr int kQuickRecoveries = 3;  // made at once
 constexpr int kFirstPauseMs = 10;
 constexpr int kLongestPauseMs = 200;
 }  // namespace
@@ -14,13 +15,18 @@ constexpr int kLongestPauseMs = 200;
 bool AlsaRecovery::recover(int error)
 {
     if (error == -EAGAIN) return true;
-    if (recoveries_ == kMaxRecoveries) {
-        failure_ = std::string(snd_strerror(error)) + ", still after " + std::to_string(kMaxRecoveries) +
-                   " recoveries";
+    const auto now = std::chrono::steady_clock::now();
+    if (recoveries_ == 0) failingSince_ = now;
+    if (recoveries_ >= kMaxRecoveries && now - failingSince_ >= kGiveUpAfter) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", std::chrono::duration<double>(now - failingSince_).count());
+        failure_ = std::string(snd_strerror(error)) + " (" + std::to_string(recoveries_) + " recoveries in " +
+                   seconds + " s made no progress)";
         return false;
     }
     // Waits first, in short steps so a close is not held: a PCM that fails again at once costs no CPU.
-    const int pauseMs = std::min(kLongestPauseMs, kFirstPauseMs << recoveries_);
+    const int slower = std::min(recoveries_ - kQuickRecoveries, 8);
+    const int pauseMs = slower < 0 ? 0 : std::min(kLongestPauseMs, kFirstPauseMs << slower);
     for (int waited = 0; waited < pauseMs && !quit_.load(); waited += kFirstPauseMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFirstPauseMs));
     ++recoveries_;

@@ -1,17 +1,21 @@
 // Bounded recovery of a PCM from overruns, underruns and suspends. A PCM whose sound server has died fails
 // again at once after every recovery, which then succeeds at once: retried without a bound, a device thread
-// spins and the server's client library grows without end. So each recovery waits a little longer than the
-// one before, and after kMaxRecoveries with no progress between them the PCM is given up on.
+// spins and the server's client library grows without end. So after a few quick recoveries each one waits a
+// little longer than the one before, and once kMaxRecoveries in at least kGiveUpAfter have brought no
+// progress the PCM is given up on. A server that only stalls a while (stopped, then continued) underruns
+// its clients as it catches up: the quick recoveries and the time allowed keep it working.
 #pragma once
 
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 class AlsaRecovery {
 public:
     static constexpr int kMaxRecoveries = 8;
+    static constexpr std::chrono::seconds kGiveUpAfter{2};
 
     // `progressFrames`: frames that must move after a recovery before the PCM counts as working again (an
     // output fills its buffer after each recovery whether or not anyone plays it). `quit` ends a wait.
@@ -33,5 +37,6 @@ private:
     const std::atomic<bool> &quit_;
     snd_pcm_uframes_t movedSinceRecovery_ = 0;
     int recoveries_ = 0;  // since the PCM last made progress
+    std::chrono::steady_clock::time_point failingSince_;  // the first of those recoveries
     std::string failure_;
 };
