@@ -3,6 +3,7 @@
 
 #include "panel_access.h"
 
+#include <QLabel>
 #include <QPoint>
 
 #include <algorithm>
@@ -327,6 +328,25 @@ void withoutSignal(Script &script)
     pressQuit(script);
 }
 
+// The generator heard by the oscilloscope through a sound server (a private PipeWire's "default").
+void throughSoundServer(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    setFunctionGenerator(script, "1", 0, "1000", 44100.0 * 47 / 2048);
+    script.check("main panel names ALSA's default as the output in use, not the loopback cable", [](std::string &detail) {
+        auto *label = qobject_cast<QLabel *>(findControl("GENERAL_OUTPUT_DEVICE"));
+        detail = label ? "GENERAL_OUTPUT_DEVICE shows \"" + label->text().toStdString() + "\"" : "no GENERAL_OUTPUT_DEVICE";
+        return label && label->text().contains("default") && !label->text().contains("Loopback");
+    });
+    script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.check("oscilloscope channel 1 reads the sine's 47 periods per block",
+                 oscilloscopeReadsPeriods("1", [] { return 47; }), 10000);
+    script.check("oscilloscope draws the sine on channel 1", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5));
+    pressQuit(script);
+}
+
 void picture(Script &script, const std::string &folder, const std::string &prefix, const std::string &file)
 {
     const std::string path = folder + "/" + file;
@@ -482,6 +502,8 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         unloadablePanel(script);
     else if (name == "no-signal")
         withoutSignal(script);
+    else if (name == "sound-server")
+        throughSoundServer(script);
     else if (name == "settings-set")
         settingsChanged(script);
     else if (name == "settings-check")
@@ -494,7 +516,7 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         }
         pictures(script, folder);
     } else {
-        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, settings-set, settings-check, pictures)";
+        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, sound-server, settings-set, settings-check, pictures)";
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 //   quit      the main panel with its commands, then quit
 //   no-panel  the AM launcher whose panel file cannot be loaded leaves the main panel working
 //   no-signal the instruments on a sound device that cannot be opened: they say so, and why
+//   sound-server    the oscilloscope reading the function generator through a sound server's "default"
 //   settings-set    changes the function generator's channel 1 and moves its window, then quits
 //   settings-check  the next run on the same settings: finds them as left, then Defaults restores the file's
 //   pictures  every panel with signals on its graphs, saved as PNG files in BENCH_PICTURES_DIR
