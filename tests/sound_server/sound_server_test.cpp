@@ -70,6 +70,21 @@ protected:
         ASSERT_EQ(wiStartContinuous(kBlockFrames, 16), 0);
     }
 
+    static PipeWireRig *startedRig()
+    {
+        std::string error;
+        return rig(&error);
+    }
+
+    // Plays the counter at 8 bits, records it, and follows it for a second: it must be heard.
+    static void hearCounter(int *task, CounterFollower &follower)
+    {
+        ASSERT_EQ(playCounter(8, task), 0);
+        ASSERT_NO_FATAL_FAILURE(startRecording(8));
+        follow(follower, std::chrono::seconds(1));
+        ASSERT_TRUE(follower.live()) << "the counter was not heard";
+    }
+
     // Takes the recording's blocks for `duration`, following the counter through them; returns the blocks
     // taken, or stops at the first failing status, which goes to `status`.
     static int follow(CounterFollower &follower, std::chrono::milliseconds duration, int *status = nullptr)
@@ -184,13 +199,9 @@ TEST_F(SoundServer, CaptureRestartsOnAnOpenInput)
 TEST_F(SoundServer, ServerStoppedAndContinuedRecovers)
 {
     int task = 0;
-    ASSERT_EQ(playCounter(8, &task), 0);
-    ASSERT_NO_FATAL_FAILURE(startRecording(8));
     CounterFollower follower(8);
-    follow(follower, 1s);
-    ASSERT_TRUE(follower.live());
-    std::string error;
-    PipeWireRig *server = rig(&error);
+    ASSERT_NO_FATAL_FAILURE(hearCounter(&task, follower));
+    PipeWireRig *server = startedRig();
     ::testing::internal::CaptureStderr();
     server->pauseServer();
     int status = -1;
@@ -221,13 +232,9 @@ TEST_F(SoundServer, ServerStoppedAndContinuedRecovers)
 TEST_F(SoundServer, ServerKilledThenBack)
 {
     int task = 0;
-    ASSERT_EQ(playCounter(8, &task), 0);
-    ASSERT_NO_FATAL_FAILURE(startRecording(8));
     CounterFollower follower(8);
-    follow(follower, 1s);
-    ASSERT_TRUE(follower.live());
-    std::string error;
-    PipeWireRig *server = rig(&error);
+    ASSERT_NO_FATAL_FAILURE(hearCounter(&task, follower));
+    PipeWireRig *server = startedRig();
     ::testing::internal::CaptureStderr();
     server->killServer();
     int status = 0;
@@ -253,6 +260,7 @@ TEST_F(SoundServer, ServerKilledThenBack)
     // One line for each side.
     EXPECT_EQ(linesWith(printed, "wavora: sound device \"default\" stopped: "), 2) << printed;
 
+    std::string error;
     ASSERT_TRUE(server->restartServer(&error)) << error;
     EXPECT_EQ(wiClose(), 0);
     EXPECT_EQ(woClear(task), 0);
