@@ -3,7 +3,6 @@
 
 #include "panel_access.h"
 
-#include <QLabel>
 #include <QPoint>
 
 #include <algorithm>
@@ -329,21 +328,51 @@ void withoutSignal(Script &script)
 }
 
 // The generator heard by the oscilloscope through a sound server (a private PipeWire's "default").
-void throughSoundServer(Script &script)
+void hearGeneratorThroughServer(Script &script)
 {
     mainPanelReady(script);
     openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
     setFunctionGenerator(script, "1", 0, "1000", 44100.0 * 47 / 2048);
-    script.check("main panel names ALSA's default as the output in use, not the loopback cable", [](std::string &detail) {
-        auto *label = qobject_cast<QLabel *>(findControl("GENERAL_OUTPUT_DEVICE"));
-        detail = label ? "GENERAL_OUTPUT_DEVICE shows \"" + label->text().toStdString() + "\"" : "no GENERAL_OUTPUT_DEVICE";
-        return label && label->text().contains("default") && !label->text().contains("Loopback");
-    });
+    script.check("main panel names ALSA's default, not the loopback cable, as the output in use",
+                 textStarts("GENERAL_OUTPUT_DEVICE", "default"));
     script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
     openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
     script.check("oscilloscope channel 1 reads the sine's 47 periods per block",
                  oscilloscopeReadsPeriods("1", [] { return 47; }), 10000);
     script.check("oscilloscope draws the sine on channel 1", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5));
+}
+
+void throughSoundServer(Script &script)
+{
+    hearGeneratorThroughServer(script);
+    pressQuit(script);
+}
+
+// Tells the test that started bench that the session has reached `step`: a file of that name in the
+// folder BENCH_SESSION_SIGNALS.
+std::string signalTest(const std::string &step)
+{
+    const char *folder = std::getenv("BENCH_SESSION_SIGNALS");
+    if (!folder || !*folder) return "BENCH_SESSION_SIGNALS is not set";
+    std::FILE *file = std::fopen((std::string(folder) + "/" + step).c_str(), "w");
+    if (!file) return "cannot write the signal " + step;
+    std::fclose(file);
+    return "";
+}
+
+// The sound server killed under the running generator and oscilloscope, then started again: both say
+// their device is not delivering, and come back by themselves once the server is back.
+void serverRestarts(Script &script)
+{
+    hearGeneratorThroughServer(script);
+    script.act("tell the test to kill the server", [] { return signalTest("playing"); });
+    script.check("oscilloscope says its input is not delivering",
+                 textStarts("OSCILOSCOP_STARE_INTRARE", "Input not delivering: default: "), 15000);
+    script.check("generator says it has no output", textStarts("GENERATOR_STARE", "No output"));
+    script.act("tell the test to start the server again", [] { return signalTest("stopped"); });
+    script.check("generator runs again by itself", textStarts("GENERATOR_STARE", "Running"), 20000);
+    script.check("oscilloscope reads the sine's 47 periods per block again",
+                 oscilloscopeReadsPeriods("1", [] { return 47; }), 10000);
     pressQuit(script);
 }
 
@@ -504,6 +533,8 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         withoutSignal(script);
     else if (name == "sound-server")
         throughSoundServer(script);
+    else if (name == "server-restart")
+        serverRestarts(script);
     else if (name == "settings-set")
         settingsChanged(script);
     else if (name == "settings-check")
@@ -516,7 +547,7 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         }
         pictures(script, folder);
     } else {
-        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, sound-server, settings-set, settings-check, pictures)";
+        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, sound-server, server-restart, settings-set, settings-check, pictures)";
         return false;
     }
     return true;

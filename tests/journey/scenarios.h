@@ -11,6 +11,8 @@
 //   no-panel  the AM launcher whose panel file cannot be loaded leaves the main panel working
 //   no-signal the instruments on a sound device that cannot be opened: they say so, and why
 //   sound-server    the oscilloscope reading the function generator through a sound server's "default"
+//   server-restart  the same, the server killed (they say so) and started again (they come back);
+//                   it tells the test when to do each in the folder BENCH_SESSION_SIGNALS
 //   settings-set    changes the function generator's channel 1 and moves its window, then quits
 //   settings-check  the next run on the same settings: finds them as left, then Defaults restores the file's
 //   pictures  every panel with signals on its graphs, saved as PNG files in BENCH_PICTURES_DIR
