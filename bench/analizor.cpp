@@ -258,7 +258,10 @@ void AfiseazaSpectru(CanalAnalizor &canal, int fereastra)
     double x = 0.0;
     double y = 0.0;
     GetGraphCursor(analizor, canal.graph, 1, &x, &y);
-    SetCtrlVal(analizor, canal.controlY, y);
+    // The cursor's power in the graph's units, to 3 significant digits; in dBFS to 0.01 dB at most, as the
+    // other levels (so -0.001234 dBFS reads 0.00 dBFS).
+    SetCtrlAttribute(analizor, canal.controlY, ATTR_UNIT, canal.dbfsDesenat ? " dBFS" : " FS²");
+    SetCtrlVal(analizor, canal.controlY, canal.dbfsDesenat ? std::round(y * 100) / 100 + 0.0 : y);
     SetCtrlVal(analizor, canal.controlFrecventa, x * RATA_ESANTIONARE / LUNGIME_BLOC);
 }
 

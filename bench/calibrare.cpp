@@ -7,6 +7,7 @@
 #include "osciloscop.h"
 #include "statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -112,8 +113,30 @@ std::string TextVolti(int directie, int canal, double fs)
     const double volti = VoltiPeFS(directie, canal);
     if (volti <= 0.0)
         return std::string();
-    char text[40];
-    std::snprintf(text, sizeof text, " (%.4g V)", fs * volti);
+    return " (" + TextSemnificativ(fs * volti, "V") + ")";
+}
+
+std::string TextSemnificativ(double valoare, const char *unitate)
+{
+    // Rounded to 4 significant digits first, so 999.96 mV becomes 1.000 V rather than 1000 mV.
+    char rotunjit[32];
+    std::snprintf(rotunjit, sizeof rotunjit, "%.3e", valoare);
+    const double v = std::strtod(rotunjit, nullptr);
+    const double marime = std::fabs(v);
+    const char *prefix = "";
+    double scara = 1.0;
+    if (marime != 0.0 && marime < 1e-3) {
+        prefix = "µ";
+        scara = 1e6;
+    } else if (marime != 0.0 && marime < 1.0) {
+        prefix = "m";
+        scara = 1e3;
+    }
+    const double aratat = v * scara;
+    const double cifreIntregi = aratat == 0.0 ? 1 : std::floor(std::log10(std::fabs(aratat))) + 1;
+    const int zecimale = static_cast<int>(std::clamp(4.0 - cifreIntregi, 0.0, 3.0));
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f %s%s", zecimale, aratat == 0.0 ? 0.0 : aratat, prefix, unitate);
     return text;
 }
 

@@ -34,8 +34,12 @@ int SeteazaVoltiPeFS(int directie, int canal, double volti);
 // volts is taken as not calibrated, after one line on stderr.
 void CitesteCalibrareaPastrata(void);
 
-// A level in FS as volts for the shown text: " (0.123 V)", or "" when the channel is not calibrated.
+// A level in FS as volts for the shown text, to 4 significant digits: " (1.000 V)", " (999.9 mV)",
+// " (-11.07 mV)", or "" when the channel is not calibrated.
 std::string TextVolti(int directie, int canal, double fs);
+// A value to 4 significant digits, trailing zeros kept, in `unitate` with the prefix m or µ below 1 and
+// 1/1000 of it: "1.000 V", "0.000 V" for zero.
+std::string TextSemnificativ(double valoare, const char *unitate);
 
 // Measures input channel `canal` against `voltiRms`, the known RMS voltage applied to it now: volts per FS
 // become voltiRms over the RMS (AC) of the latest block. 0, or -1 (with the reason in `motiv`) when the

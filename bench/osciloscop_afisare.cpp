@@ -289,7 +289,7 @@ std::string TextInterval(double secunde, const char *canal)
 {
     char text[80];
     if (secunde <= 0.0)
-        std::snprintf(text, sizeof text, "Δt%s 0 ms\n1/Δt%s ---", canal, canal);
+        std::snprintf(text, sizeof text, "Δt%s 0.000 ms\n1/Δt%s ---", canal, canal);
     else if (secunde < 1e-3)
         std::snprintf(text, sizeof text, "Δt%s %.1f µs\n1/Δt%s %.1f Hz", canal, secunde * 1e6, canal, 1.0 / secunde);
     else

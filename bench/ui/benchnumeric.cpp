@@ -22,6 +22,23 @@ BenchNumeric::BenchNumeric(QWidget *parent) : QDoubleSpinBox(parent)
     });
 }
 
+void BenchNumeric::setUnit(const QString &unit)
+{
+    if (unit == suffix())
+        return;
+    setWidestUnit(unit);
+    setSuffix(unit);
+}
+
+void BenchNumeric::setWidestUnit(const QString &unit)
+{
+    if (fontMetrics().horizontalAdvance(unit) <= fontMetrics().horizontalAdvance(widestUnit_))
+        return;
+    widestUnit_ = unit;
+    updateGeometry();
+    fitReadout();
+}
+
 void BenchNumeric::showValue(double value)
 {
     const QSignalBlocker blocker(this);
@@ -42,8 +59,15 @@ void BenchNumeric::setSignificantDigits(int digits)
 
 QString BenchNumeric::textFromValue(double value) const
 {
-    if (significantDigits_ > 0)
-        return locale().toString(value, 'g', significantDigits_);
+    if (significantDigits_ > 0) {
+        // Always that many digits, trailing zeros kept (0.06250, -3.010, 1.234e-10), and no bare point.
+        QString text = QString::asprintf("%#.*g", significantDigits_, value);
+        const int exponent = text.indexOf('e');
+        const int end = exponent < 0 ? text.size() : exponent;
+        if (end > 0 && text[end - 1] == '.')
+            text.remove(end - 1, 1);
+        return text.replace('.', locale().decimalPoint());
+    }
     if (shownDecimals_ < 0 || shownDecimals_ >= decimals())
         return QDoubleSpinBox::textFromValue(value);
     QString text = locale().toString(value, 'f', shownDecimals_);
@@ -123,7 +147,9 @@ QString BenchNumeric::widestText() const
 {
     QStringList candidates = {textFromValue(minimum()), textFromValue(maximum())};
     if (significantDigits_ > 0) {
-        const double sign = minimum() < 0 ? -1.0 : 1.0;
+        // Decades take the sign of the range's larger end: a readout whose negative values are all of a few
+        // digits (dB) and positive ones of every decade (powers) gives its range a short negative end.
+        const double sign = -minimum() >= maximum() ? -1.0 : 1.0;
         const double largest = std::max(std::fabs(minimum()), std::fabs(maximum()));
         const double step = std::pow(10.0, -decimals());
         for (double decade = step; decade <= largest; decade *= 10) {
@@ -142,7 +168,9 @@ QString BenchNumeric::widestText() const
         for (QChar &c : candidate)
             if (c.isDigit())
                 c = widestDigit;
-        candidate = prefix() + candidate + suffix();
+        const QString unit = metrics.horizontalAdvance(widestUnit_) > metrics.horizontalAdvance(suffix()) ? widestUnit_
+                                                                                                      : suffix();
+        candidate = prefix() + candidate + unit;
         if (metrics.horizontalAdvance(candidate) > metrics.horizontalAdvance(widest))
             widest = candidate;
     }

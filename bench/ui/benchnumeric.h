@@ -2,8 +2,9 @@
 // leaving it after a change and on each arrow step, but not on every keystroke. It may show fewer
 // decimals than it holds (property shownDecimals), so an exact value such as a whole-period frequency
 // is kept exactly while it reads as a rounded one; committing the shown text unedited keeps the value.
-// An indicator may show a number of significant digits instead (property significantDigits), for
-// readings that span many decades such as spectrum powers.
+// An indicator may show a number of significant digits instead (property significantDigits), trailing
+// zeros kept, for readings that span many decades such as spectrum powers; its room covers a value of every
+// decade with the sign of its range's larger end.
 // A read-only numeric is a readout: it shows no step buttons, takes no steps, is always wide enough for
 // the widest text it can show, and screen readers see it as read-only text (not as an editable value
 // with Increase and Decrease actions).
@@ -16,6 +17,7 @@ class BenchNumeric : public QDoubleSpinBox {
     Q_OBJECT
     Q_PROPERTY(int shownDecimals READ shownDecimals WRITE setShownDecimals)
     Q_PROPERTY(int significantDigits READ significantDigits WRITE setSignificantDigits)
+    Q_PROPERTY(QString widestUnit READ widestUnit WRITE setWidestUnit)
 public:
     explicit BenchNumeric(QWidget *parent = nullptr);
 
@@ -26,6 +28,12 @@ public:
     void setShownDecimals(int decimals);
     int significantDigits() const { return significantDigits_; }
     void setSignificantDigits(int digits);
+    // A readout whose unit changes (a spectrum's power in dBFS or full scale²) keeps the room its widest
+    // unit needs, so its width does not jump with each change.
+    void setUnit(const QString &unit);
+    // The widest unit it will show (a panel file names it), kept room for from the start.
+    QString widestUnit() const { return widestUnit_; }
+    void setWidestUnit(const QString &unit);
 
     QString textFromValue(double value) const override;
     double valueFromText(const QString &text) const override;
@@ -60,4 +68,5 @@ private:
 
     int shownDecimals_ = -1;      // -1: as many as it holds
     int significantDigits_ = -1;  // -1: fixed decimals
+    QString widestUnit_;          // the widest suffix it has shown
 };

@@ -255,7 +255,16 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *value)
     QWidget *widget = nullptr;
     if (const int status = lookup(panel, control, widget))
         return status;
-    if (attribute != ATTR_ACCESSIBLE_DESCRIPTION || !value)
+    if (!value)
+        return UIEBadArgument;
+    if (attribute == ATTR_UNIT) {
+        auto *numeric = qobject_cast<BenchNumeric *>(widget);
+        if (!numeric)
+            return UIEWrongControlKind;
+        numeric->setUnit(QString::fromUtf8(value));
+        return 0;
+    }
+    if (attribute != ATTR_ACCESSIBLE_DESCRIPTION)
         return UIEBadArgument;
     const QString description = QString::fromUtf8(value);
     if (widget->accessibleDescription() != description)  // each change is announced to screen readers

@@ -21,6 +21,8 @@ constexpr int ATTR_SQUARE_DIVISIONS = 1201;  // graphs: 1 keeps every division a
 constexpr int GraphCursorsCount = 4;        // measuring cursors: 1, 2 vertical; 3, 4 horizontal
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
+// Text attribute of a numeric readout: the unit shown after its value (" dBFS"), which it keeps room for.
+constexpr int ATTR_UNIT = 2001;
 
 // Plot data types and colours.
 constexpr int VAL_DOUBLE = 4;
@@ -58,7 +60,7 @@ int InsertListItem(int panel, int control, int index, const char *label, const c
 // The current item's text value, in at most `size` bytes with the terminator ("" when none is current).
 int GetCtrlVal(int panel, int control, char *value, int size);
 // SetCtrlVal with a text on a ring makes current the item of that value (UIEBadArgument when none has it).
-// Text attributes (ATTR_ACCESSIBLE_DESCRIPTION). Setting the text a control already has costs nothing.
+// Text attributes (ATTR_ACCESSIBLE_DESCRIPTION, ATTR_UNIT). Setting the text a control already has costs nothing.
 int SetCtrlAttribute(int panel, int control, int attribute, const char *value);
 
 int PlotY(int panel, int control, const void *yArray, int numberOfPoints, int yDataType, int plotStyle,

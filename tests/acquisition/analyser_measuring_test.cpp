@@ -524,6 +524,27 @@ TEST_F(AnalyserMeasuring, TheCursorSnapsByFrequencyAloneAndMovesWithTheArrowKeys
     EXPECT_NEAR(shown(ANALIZOR_CURSOR_FRECVENTA_CANAL1), 38 * 44100.0 / 2048.0, 0.005);
 }
 
+// The cursor power has the graph's unit: full scale² (3 significant digits, trailing zeros kept) or dBFS
+// (to 0.01 dB), and keeps its room as the unit changes.
+TEST_F(AnalyserMeasuring, CursorPowerShowsTheGraphsUnit)
+{
+    feed(tones({{100, 1.0}}));
+    graph1()->moveCursorBy(-2000);
+    graph1()->moveCursorBy(100);
+    feed(tones({{100, 1.0}}));
+    EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "0.0625 FS²");  // 1/16: a full-scale sine's peak bin
+    const int width = uitest::control(analizor, ANALIZOR_CURSOR_Y_CANAL1)->minimumSizeHint().width();
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 1);
+    feed(tones({{100, 0.5}}));
+    EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "-6.02 dBFS");
+    EXPECT_EQ(uitest::control(analizor, ANALIZOR_CURSOR_Y_CANAL1)->minimumSizeHint().width(), width);
+    feed(tones({{100, 0.9999}}));
+    EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "0.00 dBFS");
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 0);
+    feed(tones({{100, 0.001}}));
+    EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "6.25e-08 FS²");
+}
+
 TEST_F(AnalyserMeasuring, TheScaleCommandShowsWhichScaleIsOn)
 {
     feed(tones({{47, 0.8}}));

@@ -215,8 +215,9 @@ TEST_P(AnalyserChannel, CursorReadoutFollowsTheCursorOnLiveAndFrozenGraphs)
     ASSERT_TRUE(awaitAnalyserDisplays(2));
     EXPECT_EQ(shownText(analizor, channel.cursorHz), "1012.06 Hz");
     EXPECT_NEAR(shownValue(channel.cursorY), frozen.y[47], 1e-10);
-    // Powers span many decades, so the readout gives significant digits rather than fixed decimals.
-    EXPECT_EQ(shownText(analizor, channel.cursorY), QString::number(frozen.y[47], 'g', 4));
+    // Powers span many decades, so the readout gives 3 significant digits rather than fixed decimals, with
+    // the graph's unit.
+    EXPECT_EQ(shownText(analizor, channel.cursorY), QString::asprintf("%#.3g FS²", frozen.y[47]));
     EXPECT_EQ(onlyPlot(channel).y, frozen.y);
 }
 

@@ -31,6 +31,18 @@ protected:
     }
 };
 
+// Volts always show 4 significant digits, trailing zeros kept, in mV or µV below 1 V and 1 mV.
+TEST(VoltsText, FourSignificantDigitsWithAPrefix)
+{
+    const std::pair<double, const char *> cases[] = {
+        {1.0, "1.000 V"},         {0.99994, "999.9 mV"},   {0.99996, "1.000 V"}, {-0.011074, "-11.07 mV"},
+        {0.0, "0.000 V"},         {-0.0, "0.000 V"},       {2.5e-5, "25.00 µV"}, {1234.56, "1235 V"},
+        {0.0009999, "999.9 µV"},  {12.345678, "12.35 V"},
+    };
+    for (const auto &[volts, text] : cases)
+        EXPECT_EQ(TextSemnificativ(volts, "V"), text) << volts;
+}
+
 TEST_F(InputCalibration, UncalibratedMeasurementsShowFullScaleOnly)
 {
     playSignal(sineLoop(4410, 100, 0.5), sineLoop(4410, 9, 0.5));
@@ -52,10 +64,14 @@ TEST_F(InputCalibration, MeasuredAgainstAKnownVoltageTheChannelShowsVoltsBesideF
 
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
     const QString shown = labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1);
-    const QRegularExpressionMatch rms = QRegularExpression(R"(RMS ([0-9.]+) FS \(([0-9.]+) V\))").match(shown);
+    // Volts to 4 significant digits, in mV below 1 V.
+    const QRegularExpressionMatch rms =
+        QRegularExpression(R"(RMS ([0-9.]+) FS \(([0-9]+\.[0-9]+) (m?)V\))").match(shown);
     ASSERT_TRUE(rms.hasMatch()) << shown.toStdString();
-    EXPECT_NEAR(rms.captured(2).toDouble(), rms.captured(1).toDouble() * VoltiPeFS(DIRECTIE_INTRARE, 1), 0.002);
-    EXPECT_NEAR(rms.captured(2).toDouble(), 1.0, 0.01) << "the known voltage reads back";
+    EXPECT_EQ(rms.captured(2).size(), 5) << "4 significant digits: " << shown.toStdString();
+    const double volts = rms.captured(2).toDouble() * (rms.captured(3) == "m" ? 1e-3 : 1.0);
+    EXPECT_NEAR(volts, rms.captured(1).toDouble() * VoltiPeFS(DIRECTIE_INTRARE, 1), 0.002);
+    EXPECT_NEAR(volts, 1.0, 0.01) << "the known voltage reads back";
     EXPECT_TRUE(shown.contains(QRegularExpression(R"(Vpp [0-9.]+ FS \([0-9.]+ V\))"))) << shown.toStdString();
     EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains(" V)"));
 }
@@ -78,7 +94,7 @@ TEST_F(InputCalibration, EnteredOnThePanelAndTooWeakAnInputIsRefused)
     SeteazaCalibrare(calibrare, CALIBRARE_INTRARE_CANAL2, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 10.0);
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
-    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains("0.000 FS (0 V)"))
+    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains("0.000 FS (0.000 V)"))
         << labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).toStdString();
 }
 

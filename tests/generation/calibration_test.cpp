@@ -49,11 +49,11 @@ TEST_F(OutputCalibration, CalibratedChannelShowsPeakVoltsThatFollowTheAmplitude)
 {
     TypeAndCommit(calibrare, CALIBRARE_IESIRE_CANAL1, 2.5);
     EXPECT_EQ(VoltiPeFS(DIRECTIE_IESIRE, 1), 2.5);
-    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "2.5 V peak");
+    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "2.500 V peak");
     EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL2), "") << "channel 2 is not calibrated";
 
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL1, 0.3);
-    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "0.75 V peak");
+    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "750.0 mV peak");
 
     TypeAndCommit(calibrare, CALIBRARE_IESIRE_CANAL1, 0.0);
     EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL1), "");
@@ -66,7 +66,7 @@ TEST_F(OutputCalibration, ValuesAreKeptInTheSettingsAndBadOnesRefused)
     ASSERT_EQ(ReadSetting("calibration/output2", kept, sizeof kept), 1);
     EXPECT_EQ(std::strtod(kept, nullptr), 1.2);
     EXPECT_EQ(Value(calibrare, CALIBRARE_IESIRE_CANAL2), 1.2) << "the panel shows a value set from outside";
-    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL2), "1.2 V peak");
+    EXPECT_EQ(LabelText(generator, GENERATOR_VOLTI_CANAL2), "1.200 V peak");
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 3, 1.0), -1);
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, -1.0), -1);
     EXPECT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, std::nan("")), -1);
@@ -100,7 +100,7 @@ TEST(ModulationCalibration, CarrierAndModulatingAmplitudesShowVoltsOfTheirChanne
     EXPECT_EQ(LabelText(ma, MA_VOLTI_PURT), "");
     ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 2.0), 0);
     CallTimerAfisGenMA(ma, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
-    EXPECT_EQ(LabelText(ma, MA_VOLTI_PURT), "0.8 V peak") << "the AM signal plays on channel 2";
+    EXPECT_EQ(LabelText(ma, MA_VOLTI_PURT), "800.0 mV peak") << "the AM signal plays on channel 2";
     SetCtrlVal(ma, MA_AMPL_PURT, 0.5);
     uitest::click(ma, MA_ON_OFF);
 
@@ -111,8 +111,8 @@ TEST(ModulationCalibration, CarrierAndModulatingAmplitudesShowVoltsOfTheirChanne
     SetCtrlVal(mfmp, MFMP_AMPL_MOD, 0.25);
     ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, 4.0), 0);
     CallTimerAfisGenMFMP(mfmp, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
-    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_PURT), "1 V peak");
-    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_MOD), "1 V peak") << "the modulating sine plays on channel 1";
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_PURT), "1.000 V peak");
+    EXPECT_EQ(LabelText(mfmp, MFMP_VOLTI_MOD), "1.000 V peak") << "the modulating sine plays on channel 1";
     ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 1, 0.0), 0);
     ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_IESIRE, 2, 0.0), 0);
     CallTimerAfisGenMFMP(mfmp, 0, EVENT_TIMER_TICK, nullptr, 0, 0);
