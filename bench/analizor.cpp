@@ -158,7 +158,8 @@ void MasoaraArmonici(CanalAnalizor &canal, double binTon)
         return;
     canal.armoniciMasurate = true;
     HarmonicFit armonici{};
-    canal.armoniciValide = FitHarmonics(canal.bloc, LUNGIME_BLOC, binTon, &armonici) == 0;
+    // A tone with no harmonic in the band (above a third of the rate, less a bin) has no THD to show.
+    canal.armoniciValide = FitHarmonics(canal.bloc, LUNGIME_BLOC, binTon, &armonici) == 0 && armonici.harmonics >= 2;
     if (!canal.armoniciValide)
         return;
     if (canal.mediere == AVERAGE_LINEAR)

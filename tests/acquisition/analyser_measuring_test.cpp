@@ -305,6 +305,20 @@ TEST_F(AnalyserMeasuring, AFreshPanelShowsDashesInEveryToneReadout)
     ASSERT_GT(fresh, 0);
     for (int control = ANALIZOR_FRECVENTA_VARF_CANAL1; control <= ANALIZOR_ENOB_CANAL2; control++)
         EXPECT_EQ(shownText(fresh, control), "---") << "control " << control;
+    // Nor has the cursor a power before anything is drawn.
+    EXPECT_EQ(shownText(fresh, ANALIZOR_CURSOR_Y_CANAL1), "---");
+    EXPECT_EQ(shownText(fresh, ANALIZOR_CURSOR_Y_CANAL2), "---");
+}
+
+// A tone whose second harmonic lies past the last bin (above 11 kHz) has no THD: "---", its other readouts
+// shown.
+TEST_F(AnalyserMeasuring, ToneWithoutHarmonicsInTheBandHasNoThd)
+{
+    feed(tones({{700.3, 0.5}}));
+    EXPECT_EQ(shownText(analizor, ANALIZOR_THD_CANAL1), "---");
+    EXPECT_EQ(shownText(analizor, ANALIZOR_THD_DB_CANAL1), "---");
+    EXPECT_NEAR(shown(ANALIZOR_FRECVENTA_VARF_CANAL1), 700.3 * hzPerBin, 0.05 * hzPerBin);
+    EXPECT_NE(shownText(analizor, ANALIZOR_SINAD_CANAL1), "---");
 }
 
 TEST_F(AnalyserMeasuring, FullScaleWholePeriodSineOnThe8BitLoopbackReadsItsSinad)
