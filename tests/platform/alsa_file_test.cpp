@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +45,9 @@ protected:
                << "pcm.wavora_sound { type file slave.pcm \"wavora_null\" file \"" << gDir
                << "/sound.raw\" format \"raw\" }\n"
                << "pcm.wavora_capture { type file slave.pcm \"wavora_null\" file \"" << gDir
-               << "/capture-echo.raw\" infile \"" << gDir << "/capture.raw\" format \"raw\" }\n";
+               << "/capture-echo.raw\" infile \"" << gDir << "/capture.raw\" format \"raw\" }\n"
+               << "pcm.wavora_fifo { type file slave.pcm \"wavora_null\" file \"" << gDir
+               << "/reader.fifo\" format \"raw\" }\n";
         config.close();
         setenv("ALSA_CONFIG_PATH", (gDir + "/asound.conf").c_str(), 1);
     }
@@ -187,6 +192,39 @@ TEST_F(AlsaFileTest, EightBitOutputIsFedSilenceAroundItsBlock)
     const std::size_t after = played.size() - before - 2 * block.bytes.size();
     EXPECT_GT(after, 0u) << "no silence after the block";
     EXPECT_TRUE(std::all_of(played.end() - std::ptrdiff_t(after), played.end(), [](BYTE b) { return b == 128; }));
+}
+
+// An output whose file's reader goes away (a FIFO closed by the program reading it) fails for good: one
+// line names the device and why, its block is handed back, and the device says it stopped.
+TEST_F(AlsaFileTest, OutputWhoseReaderGoesAwayStopsWithOneLine)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // as bench does: a write to a FIFO nobody reads is an error, not death
+    const std::string fifo = gDir + "/reader.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        char chunk[4096];
+        in.read(chunk, sizeof chunk);  // some of what plays, then the reader goes away
+    });
+    useDevice("wavora_fifo");
+    HWAVEOUT out = nullptr;
+    WAVEFORMATEX format = pcmFormat(2, 44100, 16);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    Block block(44100 * 4);
+    block.loop(0xFFFFFFFF);
+    ASSERT_EQ(waveOutPrepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    reader.join();
+    std::string why;
+    EXPECT_TRUE(waitUntil([&] { return waveOutStoppedForGood(out, &why); }));
+    EXPECT_TRUE(block.done());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(why.rfind("wavora_fifo: stopped (", 0), 0u) << why;
+    EXPECT_EQ(printed.rfind("wavora: sound device \"wavora_fifo\" stopped: ", 0), 0u) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    ASSERT_EQ(waveOutUnprepareHeader(out, &block.header, kHeaderSize), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 }
 
 // A PCM whose device never takes data: reset and close still return at once.
