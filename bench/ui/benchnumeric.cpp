@@ -10,6 +10,7 @@
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 BenchNumeric::BenchNumeric(QWidget *parent) : QDoubleSpinBox(parent)
 {
@@ -61,7 +62,9 @@ QString BenchNumeric::textFromValue(double value) const
 {
     if (significantDigits_ > 0) {
         // Always that many digits, trailing zeros kept (0.06250, -3.010, 1.234e-10), and no bare point.
-        QString text = QString::asprintf("%#.*g", significantDigits_, value);
+        char digits[48];
+        std::snprintf(digits, sizeof digits, "%#.*g", significantDigits_, value);
+        QString text = QString::fromLatin1(digits);
         const int exponent = text.indexOf('e');
         const int end = exponent < 0 ? text.size() : exponent;
         if (end > 0 && text[end - 1] == '.')

@@ -554,6 +554,8 @@ TEST_F(AnalyserMeasuring, CursorPowerShowsTheGraphsUnit)
     EXPECT_EQ(uitest::control(analizor, ANALIZOR_CURSOR_Y_CANAL1)->minimumSizeHint().width(), width);
     feed(tones({{100, 0.9999}}));
     EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "0.00 dBFS");
+    feed(tones({{100, 0.9943}}));  // -0.0498 dB
+    EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "-0.0500 dBFS");
     SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 0);
     feed(tones({{100, 0.001}}));
     EXPECT_EQ(shownText(analizor, ANALIZOR_CURSOR_Y_CANAL1), "6.25e-08 FS²");

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <qwt_scale_div.h>
 
@@ -217,7 +218,9 @@ TEST_P(AnalyserChannel, CursorReadoutFollowsTheCursorOnLiveAndFrozenGraphs)
     EXPECT_NEAR(shownValue(channel.cursorY), frozen.y[47], 1e-10);
     // Powers span many decades, so the readout gives 3 significant digits rather than fixed decimals, with
     // the graph's unit.
-    EXPECT_EQ(shownText(analizor, channel.cursorY), QString::asprintf("%#.3g FS²", frozen.y[47]));
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%#.3g", frozen.y[47]);
+    EXPECT_EQ(shownText(analizor, channel.cursorY), QString::fromLatin1(digits) + " FS²");
     EXPECT_EQ(onlyPlot(channel).y, frozen.y);
 }
 
