@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,37 @@ bool BenchNumeric::event(QEvent *event)
         declaredMinimumWidth_ = minimumWidth();
         fitReadout();
     }
+    // The spin box lays its field out again on these.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange || event->type() == QEvent::Show ||
+        event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        fitEditField();
     return handled;
+}
+
+void BenchNumeric::resizeEvent(QResizeEvent *event)
+{
+    QDoubleSpinBox::resizeEvent(event);
+    fitEditField();
+}
+
+// The room a line-edit frame takes around its text, as the style draws it on a field of a typical size.
+QMargins BenchNumeric::readoutFieldMargins() const
+{
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.rect = QRect(0, 0, 400, 200);
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    const QRect field = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return QMargins(field.left(), field.top(), option.rect.right() - field.right(),
+                    option.rect.bottom() - field.bottom());
+}
+
+void BenchNumeric::fitEditField()
+{
+    if (isReadOnly() && buttonSymbols() == NoButtons)
+        lineEdit()->setGeometry(rect().marginsRemoved(readoutFieldMargins()));
 }
 
 // A layout gives a widget its explicit minimum width (a panel file may set one) rather than its
@@ -185,9 +216,17 @@ QSize BenchNumeric::sizeHint() const
     ensurePolished();
     // As the spin box computes its own hint, from the widest text instead of the ends of the range.
     const int textWidth = fontMetrics().horizontalAdvance(widestText() + ' ') + 2;  // 2: the text cursor
+    const QSize contents(textWidth, lineEdit()->sizeHint().height());
+    if (isReadOnly() && buttonSymbols() == NoButtons) {  // framed as a line edit (see fitEditField)
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        const QSize text(textWidth, fontMetrics().height() + 2);  // 2: a line edit's vertical margins
+        const QSize lineEdit = style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this);
+        return QSize(text.grownBy(readoutFieldMargins()).width(), lineEdit.height());
+    }
     QStyleOptionSpinBox option;
     initStyleOption(&option);
-    const QSize contents(textWidth, lineEdit()->sizeHint().height());
     const QSize fitted = style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
     return fitted.expandedTo(QDoubleSpinBox::sizeHint());
 }
@@ -196,6 +235,8 @@ QSize BenchNumeric::sizeHint() const
 // under the user's cursor and a window's minimum size stays small.
 QSize BenchNumeric::minimumSizeHint() const
 {
+    if (isReadOnly() && buttonSymbols() == NoButtons)
+        return sizeHint();
     const QSize usual = QDoubleSpinBox::minimumSizeHint();
     return isReadOnly() ? QSize(sizeHint().width(), usual.height()) : usual;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <QMargins>
 #include <optional>
 
 class BenchNumeric : public QDoubleSpinBox {
@@ -59,10 +60,15 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString widestText() const;
     void fitReadout();
+    // A readout is framed as a read-only line edit: its text takes the whole field (styles that put
+    // their step buttons beside the text keep their room even without buttons).
+    QMargins readoutFieldMargins() const;
+    void fitEditField();
 
     int declaredMinimumWidth_ = -1;  // the panel file's minimum width, known once polished
 

@@ -7,6 +7,7 @@
 
 #include "benchnumeric.h"
 #include "panel_registry.h"
+#include "panel_windows.h"
 #include "settings_file.h"
 
 #include <QCheckBox>
@@ -281,9 +282,8 @@ void restoreKeptGeometry(QWidget *window, const QByteArray &kept)
         return length > last - first + 1 ? start : std::max(first, std::min(start, last + 1 - length));
     };
     window->resize(client);
-    // A top-level window's position is that of its frame.
-    window->move(onto(geometry->frame.left(), frame.width(), area.left(), area.right()),
-                 onto(geometry->frame.top(), frame.height(), area.top(), area.bottom()));
+    moveFrameTo(window, QPoint(onto(geometry->frame.left(), frame.width(), area.left(), area.right()),
+                               onto(geometry->frame.top(), frame.height(), area.top(), area.bottom())));
     if (geometry->maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }

@@ -19,23 +19,37 @@ void PrintTo(const QRect &rect, std::ostream *out)
 
 namespace {
 
+// A panel window's frame as the window system has it now (its client area and the frame's margins).
+QRect frameOf(int panel)
+{
+    QWidget *window = uitest::panelWindow(panel);
+    QWindow *handle = window->windowHandle();
+    return window->geometry().marginsAdded(handle ? handle->frameMargins() : QMargins());
+}
+
 const char *const instrumentFiles[] = {"generator.uir", "analizor.uir", "osciloscop.uir", "MA.uir", "MF_MP.uir",
                                        "MIA.uir"};
 
-// Serves events until the panel's window is shown, exposed and its frame has stayed put for a while (a
-// window manager frames, places and decorates a window after it is mapped).
+// Serves events until the panel's window is shown, exposed, framed by the window manager where there is
+// one, and its frame has stayed put for a while (a window manager frames, places and decorates a window
+// after it is mapped).
 bool shownAndSettled(int panel)
 {
     QWidget *window = uitest::panelWindow(panel);
     QRect last;
     int steady = 0;
     return uitest::waitUntil([&] {
-        const QRect now = window->frameGeometry();
+        const QRect now = frameOf(panel);
         const bool exposed = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
-        steady = exposed && now == last ? steady + 1 : 0;
+#ifdef WINDOW_MANAGER
+        const bool framed = exposed && window->windowHandle()->frameMargins().top() > 0;
+#else
+        const bool framed = exposed;
+#endif
+        steady = framed && now == last ? steady + 1 : 0;
         last = now;
-        return steady >= 10;
-    });
+        return steady >= 20;
+    }, 20000);  // a loaded machine runs many X servers at once
 }
 
 int showPanel(const char *file)
@@ -59,10 +73,13 @@ protected:
     {
         mainPanel = showPanel("general.uir");
         ASSERT_EQ(mainPanel, 1);
+        // A window manager frames it after it is shown, and the frame is then put at the screen's corner.
+        ASSERT_TRUE(uitest::waitUntil([this] { return frameOf(mainPanel).topLeft() == availableArea().topLeft(); }, 20000))
+            << ::testing::PrintToString(frameOf(mainPanel));
+        ASSERT_TRUE(shownAndSettled(mainPanel));
     }
     void TearDown() override { uitest::discardPanels(); }
 
-    QRect frameOf(int panel) const { return uitest::panelWindow(panel)->frameGeometry(); }
 
     int mainPanel = 0;
 };
@@ -137,6 +154,7 @@ TEST_P(KeptWindowPlace, ComesBackAsTheUserLeftIt)
     uitest::forgetSettings();
 
     ASSERT_EQ(showPanel("general.uir"), mainPanel);
+    ASSERT_TRUE(uitest::waitUntil([this] { return frameOf(mainPanel).topLeft() == availableArea().topLeft(); }, 20000));
     generator = showPanel("generator.uir");
     ASSERT_GT(generator, 0);
     EXPECT_EQ(frameOf(generator), left);
