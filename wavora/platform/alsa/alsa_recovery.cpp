@@ -31,7 +31,16 @@ bool AlsaRecovery::recover(int error)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFirstPauseMs));
     ++recoveries_;
     movedSinceRecovery_ = 0;
-    int result = snd_pcm_recover(pcm_, error, 1);
+    // A suspended PCM is resumed here rather than by snd_pcm_recover, which waits for as long as the
+    // device stays suspended: still suspended, it is tried again at the next failure.
+    int result = 0;
+    if (error == -ESTRPIPE) {
+        result = snd_pcm_resume(pcm_);
+        if (result == -EAGAIN) return true;
+        if (result < 0) result = snd_pcm_prepare(pcm_);
+    } else {
+        result = snd_pcm_recover(pcm_, error, 1);
+    }
     if (result < 0) {
         failure_ = snd_strerror(result);
         return false;
