@@ -64,6 +64,10 @@ int InitUIRunTimeEx(void *, char *argv[], void *)
         return 0;
     }
     keepArguments(args, display.platform);
+    // Nothing here draws with OpenGL, yet Qt on xcb loads its GLX integration (and with it Mesa's LLVM,
+    // tens of megabytes and half the start-up) unless told otherwise; a user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     new QApplication(applicationArgc, applicationArgv.data());  // lives until the process ends
     closeDisplayProbe();
     filterPlatformWarnings();

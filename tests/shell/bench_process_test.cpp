@@ -1,7 +1,7 @@
 // The bench program as a process: with no display, or a platform that cannot start, it exits with -1
 // after one line on stderr; it finds its panels beside itself whatever the working folder; without its
 // main panel it exits with -1; a stderr whose reader has gone does not kill it; a headless run prints
-// nothing.
+// nothing; on an X server it maps no OpenGL driver unless the environment asks for one.
 #include "test_x_server.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -216,6 +217,66 @@ TEST_F(BenchProcess, RunsOnAFreshXServer)
     start(BENCH_EXECUTABLE, {}, environmentWithout(removed, added), folder);
     EXPECT_EQ(waitForExit(1.5), -1000) << "bench ended early: " << stderrText();
 }
+
+// The OpenGL drivers the running program has mapped (its /proc/PID/maps), by file name: Mesa's GLX
+// vendor library, its LLVM and its DRI or Gallium drivers. The vendor-neutral dispatch stubs (libGL,
+// libGLX, libGLdispatch) that Qt's own libraries are linked with are small and always there.
+std::set<std::string> mappedGlDrivers(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> found;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::string file = fs::path(line.substr(line.find_last_of(' ') + 1)).filename();
+        for (const char *prefix : {"libGLX_mesa", "libEGL_mesa", "libLLVM", "libgallium"})
+            if (file.rfind(prefix, 0) == 0)
+                found.insert(file);
+        if (file.find("_dri.so") != std::string::npos)
+            found.insert(file);
+    }
+    return found;
+}
+
+struct GlChoice {
+    const char *name;
+    std::vector<std::string> environment;
+    bool glMapped;
+};
+
+class BenchGlIntegration : public BenchProcess, public ::testing::WithParamInterface<GlChoice> {};
+
+// Nothing is drawn with OpenGL, so on a real X server no GL driver is mapped; a user who asks for Qt's
+// GLX integration in the environment gets it.
+TEST_P(BenchGlIntegration, MapsOpenGlOnlyWhenTheEnvironmentAsks)
+{
+    if (!uitest::TestXServer::installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const uitest::TestXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    std::vector<std::string> removed = displayVariables, added = GetParam().environment;
+    removed.push_back("QT_XCB_GL_INTEGRATION");
+    added.push_back("DISPLAY=" + server.display());
+    added.push_back("WAVORA_DEVICE=loopback");
+#ifdef __SANITIZE_THREAD__
+    removed.push_back("TSAN_OPTIONS");
+    added.push_back("TSAN_OPTIONS=report_bugs=0");
+#endif
+    start(BENCH_EXECUTABLE, {}, environmentWithout(removed, added), folder);
+    ASSERT_EQ(waitForExit(1.5), -1000) << "bench ended early: " << stderrText();
+    const std::set<std::string> libraries = mappedGlDrivers(child.pid);
+    std::string names;
+    for (const std::string &library : libraries)
+        names += library + " ";
+    if (GetParam().glMapped)
+        EXPECT_TRUE(libraries.count("libGLX_mesa.so.0.0.0")) << names;
+    else
+        EXPECT_TRUE(libraries.empty()) << names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, BenchGlIntegration,
+    ::testing::Values(GlChoice{"Unset", {}, false}, GlChoice{"GlxAskedFor", {"QT_XCB_GL_INTEGRATION=xcb_glx"}, true}),
+    [](const ::testing::TestParamInfo<GlChoice> &info) { return std::string(info.param.name); });
 
 TEST_F(BenchProcess, FindsItsPanelsBesideItselfFromAnyWorkingFolder)
 {
