@@ -62,6 +62,26 @@ enum {
     WaveErrUnknown = -15999
 };
 
+/* Threads. Any function may be called from any thread. The calls that touch the devices or the library's
+ * blocks are serialised by one lock inside the library, so each runs as if it were alone; the WAV file
+ * readers and writers that need no device (wfSaveFrames, wfReadFrames, wfReadChannel), the conversions
+ * (wiToBuffers, wiScale, woScale, woFromBuffers), the device choice and lists, wiInfo, woInfo, the version
+ * and status texts and the system sounds take no part in it. The calls that wait (wiRecord,
+ * wiRecordWaveform and wiWaitContinuous on the input, woPlay on the output) give the lock up while they
+ * sleep, so other threads' calls go on meanwhile:
+ * - A stop, close or reset of the side from another thread (wiStopContinuous, wiClear, wiStop,
+ *   wiStopRecord, wiClose, wiInitBlaster; woClear, woStopWaveform, woClose, woInitBlaster and the output
+ *   controls, which close the output) ends the wait at once: the waiting call returns WaveErrInputClosed
+ *   or WaveErrOutputClosed when its side is closed, else WaveErrBadTask (what it waited for has ended),
+ *   with no frames; the side is then as the stop or close left it.
+ * - Readers of the continuous recording (wiWaitContinuous, wiReadContinuous, wiRecord while it runs) may
+ *   read from several threads at once: each block goes to one of them, in turn.
+ * - A call that would start or move a block on the side another thread waits on is refused with
+ *   WaveErrStillPlaying and changes nothing: wiStart, wiRestart, wiStartContinuous, wiRecord of a block
+ *   of its own, wiRecordWaveform (which would close the input); woStart, woStop, woRestart, woPlay (and
+ *   wfLoadBuffer, woGenerateWaveform, as while any block plays).
+ * Every other call works as from one thread. */
+
 /* The version of the library loaded (WAVORA_VERSION's form) and its text ("1.2.0"). */
 WAVORA_API int wvVersion(void);
 WAVORA_API const char *wvVersionText(void);
@@ -157,7 +177,8 @@ WAVORA_API int wiScale(int count, int bits, double gain, double offset, const sh
  * - wiWaitContinuous does the same, sleeping until the next block is done or timeoutMs (0 or more) pass;
  *   after a time-out it writes 0 frames and returns 0.
  * - wiStopContinuous hands every block back and releases them; the device stays open. Harmless (0) when
- *   not running. wiClose and wiInitBlaster stop it too.
+ *   not running. wiClose and wiInitBlaster stop it too. A reader waiting in another thread then returns
+ *   -15014 (stopped) or -15010 (closed) at once (see Threads above).
  * The reads return -15010 when the input is closed, -15014 when the recording is not running and -15032
  * (WaveErrDeviceStopped) at once, waiting for nothing, once the device has stopped for good.
  * wiRecord while it runs takes its next block, waiting for it; frames must equal the recording's block

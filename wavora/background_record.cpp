@@ -1,5 +1,6 @@
 // Background recording: open the input at the supported rate nearest a requested one and start a block,
 // poll it, read it as scaled values, and release it with the device; or all of that in one blocking call.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ int scaleAndRelease(int frames, int bits, HGLOBAL *handle, short **samples, doub
 
 int wiStartRecord(int channels, int frames, double requestedRate, int bits, double *actualRate, int *task)
 {
+    WavoraCall call;
     double rate = wavoraNearestRate(requestedRate);
     wavoraStore(actualRate, rate);
     if (int stopped = wavoraInputStopped())
@@ -31,6 +33,7 @@ int wiCheckRecord(int task, int *framesRecorded, short *done) { return wiCheck(t
 
 int wiReadRecord(int task, int channels, int bits, int frames, double *left, double *right)
 {
+    WavoraCall call;
     // The temporaries hold the frames asked for, and never fewer than the current block can deliver, so
     // the transfer always fits in them; they start zeroed, so frames not delivered scale to 0.0.
     std::size_t blockFrames =
@@ -57,6 +60,7 @@ int wiReadRecord(int task, int channels, int bits, int frames, double *left, dou
 
 int wiStopRecord(int task)
 {
+    WavoraCall call;
     int status = wiClear(task);
     if (status != 0)
         return status;
@@ -66,6 +70,11 @@ int wiStopRecord(int task)
 int wiRecordWaveform(int channels, int frames, double requestedRate, int bits, double *actualRate,
                      int *framesRecorded, double *left, double *right)
 {
+    WavoraCall call;
+    // It closes the input whatever happens, so it is refused before anything while another thread waits.
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Input))
+        return busy;
+    const WavoraWaitingCall waiting(WavoraSide::Input);
     int task = 0;
     int status = wiStartRecord(channels, frames, requestedRate, bits, actualRate, &task);
     if (status == 0)

@@ -1,5 +1,6 @@
 // Continuous output: one prepared buffer per channel, copied and scaled into the library's own channel
 // buffers, looped on the output device until stopped.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ extern "C" {
 int woGenerateWaveform(int channels, int frames, double requestedRate, int bits, int loops, double *actualRate,
                        const double *left, const double *right, int *task)
 {
+    WavoraCall call;
     double rate = wavoraNearestRate(requestedRate);
     wavoraStore(actualRate, rate);
     if (int stopped = wavoraOutputStopped())
@@ -51,6 +53,7 @@ int woGenerateWaveform(int channels, int frames, double requestedRate, int bits,
 
 int woStopWaveform(int channels, int task)
 {
+    WavoraCall call;
     int clearStatus = woClear(task);
     if (channels == 2 && wavoraReleaseBlock(&ghRightData, &gpRightBuffer) != 0)
         return WaveErrNoMemory;

@@ -1,6 +1,7 @@
 // Continuous recording: a ring of blocks kept queued on the open input device, each queued again as soon as
 // it is taken, so the blocks a caller takes in time follow one another without a frame lost or repeated.
 // The caller is told how many frames were dropped before each block it takes.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <algorithm>
@@ -35,6 +36,8 @@ int stopRing()
     int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
     if (status != 0)
         return status;
+    // Readers of other threads asleep on a block return before the blocks go.
+    wavoraEndWaits(WavoraSide::Input);
     for (int i = 0; i < gnWaveInRingBlocks; ++i)
         waveInUnprepareHeader(ghWaveInDevice, ringHeader(i), sizeof(WAVEHDR));
     return wavoraReleaseContinuous();
@@ -115,7 +118,8 @@ int awaitReady(std::chrono::milliseconds timeout, int *framesRecorded, int *fram
         auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (remaining.count() <= 0)
             return 0;
-        waveInWaitForDone(ghWaveInDevice, ringHeader(gnWaveInRingNext), DWORD(remaining.count()));
+        if (!wavoraSleepOnInput(ringHeader(gnWaveInRingNext), DWORD(remaining.count())))
+            return wavoraInputWaitEnded();
     }
 }
 
@@ -147,8 +151,11 @@ int wavoraRecordFromContinuous(int frames, int *framesRecorded, short *left, sho
 
 int wiStartContinuous(int frames, int blocks)
 {
+    WavoraCall call;
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Input))
+        return busy;
     if (gbWaveInContinuous)
         return WaveErrStillPlaying;
     if (int stopped = wavoraInputStopped())
@@ -188,6 +195,7 @@ int wiStartContinuous(int frames, int blocks)
 
 int wiReadContinuous(int *framesRecorded, int *framesDropped, short *left, short *right)
 {
+    WavoraCall call;
     int status = checkContinuous();
     if (status != 0)
         return status;
@@ -197,17 +205,20 @@ int wiReadContinuous(int *framesRecorded, int *framesDropped, short *left, short
 
 int wiWaitContinuous(int timeoutMs, int *framesRecorded, int *framesDropped, short *left, short *right)
 {
+    WavoraCall call;
     int status = checkContinuous();
     if (status != 0)
         return status;
     if (timeoutMs < 0)
         return WaveErrBadParam;
+    const WavoraWaitingCall waiting(WavoraSide::Input);
     bool taken = false;
     return awaitReady(std::chrono::milliseconds(timeoutMs), framesRecorded, framesDropped, left, right, &taken);
 }
 
 int wiStopContinuous(void)
 {
+    WavoraCall call;
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
     return gbWaveInContinuous ? stopRing() : 0;

@@ -1,5 +1,6 @@
 // Output controls: pitch, playback rate and volume of the default output device, each call opening the
 // device if needed, checking that the device offers the control, and closing the device again.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <cmath>
@@ -25,6 +26,7 @@ bool validVolume(double level) { return level >= 0.0 && level < 1.0; }
 template <typename Valid, typename Apply> int withOutputControl(DWORD supportBit, int missingCode, Valid valid,
                                                                 Apply apply)
 {
+    WavoraCall call;
     char name[32];
     short driverVersion = 0;
     int formats = 0, channels = 0, support = 0;

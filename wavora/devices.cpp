@@ -1,6 +1,7 @@
 // Opening, closing, resetting, describing, choosing and listing the input and output devices. Both sides
 // follow the same steps on their own globals and platform calls, so each step is written once over a
 // side's traits.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 #include "platform/backend.h"
 
@@ -14,6 +15,7 @@ namespace {
 struct InputSide {
     using Device = HWAVEIN;
     static constexpr int kAlreadyOpen = WaveErrInputOpen;
+    static constexpr WavoraSide kSide = WavoraSide::Input;
     static int &opened() { return gbWaveInOpened; }
     static Device &device() { return ghWaveInDevice; }
     static HGLOBAL &rawData() { return ghWaveInRawData; }
@@ -36,6 +38,7 @@ struct InputSide {
 struct OutputSide {
     using Device = HWAVEOUT;
     static constexpr int kAlreadyOpen = WaveErrOutputOpen;
+    static constexpr WavoraSide kSide = WavoraSide::Output;
     static int &opened() { return gbWaveOutOpened; }
     static Device &device() { return ghWaveOutDevice; }
     static HGLOBAL &rawData() { return ghWaveOutRawData; }
@@ -65,6 +68,7 @@ bool validFormat(int channels, int rate, int bits)
 
 template <typename Side> int openSide(int channels, int rate, int bits)
 {
+    WavoraCall call;
     if (Side::opened())
         return Side::kAlreadyOpen;
     if (!validFormat(channels, rate, bits))
@@ -95,11 +99,14 @@ template <typename Side> int stoppedStatus()
 
 template <typename Side> int closeSide()
 {
+    WavoraCall call;
     if (!Side::opened())
         return 0;
     int status = WaveErrHandler(int(Side::reset(Side::device())));
     if (status != 0)
         return status;
+    // Calls of other threads waiting on the device return before it goes.
+    wavoraEndWaits(Side::kSide);
     status = WaveErrHandler(int(Side::close(Side::device())));
     if (status != 0)
         return status;
@@ -114,12 +121,14 @@ template <typename Side> int closeSide()
 
 template <typename Side> int resetSide()
 {
+    WavoraCall call;
     if (Side::rawData() != 0 && Side::device() != nullptr) {
         // A device that refused the reset may still be filling or playing the blocks, so nothing it may
         // use is released under it; the side stays as it was and the reset can be tried again.
         int status = WaveErrHandler(int(Side::reset(Side::device())));
         if (status != 0)
             return status;
+        wavoraEndWaits(Side::kSide);
         Side::close(Side::device());
         Side::device() = nullptr;
         Side::opened() = 0;
@@ -202,6 +211,7 @@ int copyText(const std::string &text, char *buffer, int size)
 
 template <typename Side> int deviceState(char *reason, int size)
 {
+    WavoraCall call;
     if (size < 0 || (size > 0 && reason == nullptr))
         return WaveErrBadParam;
     std::string why;

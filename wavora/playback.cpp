@@ -1,5 +1,6 @@
 // Block playback: scaling normalised samples, interleaving channels into the output raw block, and playing,
 // pausing, polling and releasing the one output block.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 
 namespace {
 
@@ -57,6 +57,9 @@ int releaseFinishedOutputBlock()
         waveOutUnprepareHeader(ghWaveOutDevice, glpWaveOutHdr, sizeof(WAVEHDR));
     return wavoraReleaseBlock(&ghWaveOutHdr, &glpWaveOutHdr);
 }
+
+// How often woPlay looks whether its block has played out.
+constexpr std::chrono::milliseconds kPlayPollInterval{1};
 
 // Samples whose position has not moved for this long mean the device has stopped playing the block.
 std::chrono::milliseconds stallLimit(int frames)
@@ -117,8 +120,11 @@ int woFromBuffers(const short *left, const short *right, unsigned char *raw, int
 
 int woStart(int frames, int loops, const short *left, const short *right, int *task)
 {
+    WavoraCall call;
     if (!gbWaveOutOpened)
         return WaveErrOutputClosed;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Output))
+        return busy;
     if (int stopped = wavoraOutputStopped())
         return stopped;
     int status = releaseFinishedOutputBlock();
@@ -156,6 +162,7 @@ int woStart(int frames, int loops, const short *left, const short *right, int *t
 
 int woXfer(int task, int frames, const short *left, const short *right)
 {
+    WavoraCall call;
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
@@ -172,9 +179,12 @@ int woXfer(int task, int frames, const short *left, const short *right)
 
 int woStop(int task, int *position)
 {
+    WavoraCall call;
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Output))
+        return busy;
     MMRESULT result = waveOutPause(ghWaveOutDevice);
     if (result != MMSYSERR_NOERROR)
         return WaveErrHandler(int(result));
@@ -183,9 +193,12 @@ int woStop(int task, int *position)
 
 int woRestart(int task)
 {
+    WavoraCall call;
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Output))
+        return busy;
     if (int stopped = wavoraOutputStopped())
         return stopped;
     return WaveErrHandler(int(waveOutRestart(ghWaveOutDevice)));
@@ -193,6 +206,7 @@ int woRestart(int task)
 
 int woCheck(int task, int *position, short *done)
 {
+    WavoraCall call;
     int status = checkOutputTask(task);
     if (status != 0)
         return status;
@@ -204,6 +218,7 @@ int woCheck(int task, int *position, short *done)
 
 int woClear(int task)
 {
+    WavoraCall call;
     // Identifier 0 with no block current: there is nothing to stop or release.
     if (gbWaveOutOpened && task == 0 && ghWaveOutHdr == 0)
         return 0;
@@ -211,6 +226,8 @@ int woClear(int task)
     if (status != 0)
         return status;
     MMRESULT result = waveOutReset(ghWaveOutDevice);
+    if (result == MMSYSERR_NOERROR)
+        wavoraEndWaits(WavoraSide::Output);
     if (result == MMSYSERR_NOERROR)
         result = waveOutUnprepareHeader(ghWaveOutDevice, glpWaveOutHdr, sizeof(WAVEHDR));
     if (result != MMSYSERR_NOERROR)
@@ -220,6 +237,10 @@ int woClear(int task)
 
 int woPlay(int frames, int loops, const short *left, const short *right)
 {
+    WavoraCall call;
+    if (int busy = gbWaveOutOpened ? wavoraRefuseWhileWaiting(WavoraSide::Output) : 0)
+        return busy;
+    const WavoraWaitingCall waiting(WavoraSide::Output);
     int task = 0;
     int status = woStart(frames, loops, left, right, &task);
     if (status != 0)
@@ -245,7 +266,9 @@ int woPlay(int frames, int loops, const short *left, const short *right)
             woClear(task);
             return WaveErrUnknown;
         }
-        std::this_thread::yield();
+        // Other threads' calls go on meanwhile; a stop or close of theirs ends the wait.
+        if (!wavoraSleepOnOutput(kPlayPollInterval))
+            return wavoraOutputWaitEnded();
     }
     return woClear(task);
 }

@@ -1,5 +1,6 @@
 // Block recording on the open input device: start, poll, transfer and release one block, split interleaved
 // raw samples into per-channel 16-bit arrays, and scale those to doubles.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ int wavoraReleaseCurrentInputBlock()
     int status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
     if (status != 0)
         return status;
+    wavoraEndWaits(WavoraSide::Input);
     // Once the device is reset no device uses the header, so the unprepare cannot fail in a way that
     // matters (the header may even come from a device closed since).
     waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR));
@@ -93,8 +95,11 @@ int wavoraReleaseCurrentInputBlock()
 
 int wiStart(int frames, int *task)
 {
+    WavoraCall call;
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Input))
+        return busy;
     if (int stopped = wavoraInputStopped())
         return stopped;
     // The continuous recording's blocks hold the device queue; a block of its own would land behind them.
@@ -120,9 +125,12 @@ int wiStart(int frames, int *task)
 
 int wiRestart(int task, int frames)
 {
+    WavoraCall call;
     int status = checkInputTask(task);
     if (status != 0)
         return status;
+    if (int busy = wavoraRefuseWhileWaiting(WavoraSide::Input))
+        return busy;
     if (int stopped = wavoraInputStopped())
         return stopped;
     // The raw block must not move while the device still fills it.
@@ -138,6 +146,7 @@ int wiRestart(int task, int frames)
 
 int wiCheck(int task, int *framesRecorded, short *done)
 {
+    WavoraCall call;
     int status = checkInputTask(task);
     if (status != 0)
         return status;
@@ -147,6 +156,7 @@ int wiCheck(int task, int *framesRecorded, short *done)
 
 int wiXfer(int task, int *framesRecorded, short *left, short *right)
 {
+    WavoraCall call;
     int status = checkInputTask(task);
     if (status != 0)
         return status;
@@ -160,10 +170,13 @@ int wiXfer(int task, int *framesRecorded, short *left, short *right)
 
 int wiStop(int task, int *framesRecorded)
 {
+    WavoraCall call;
     int status = checkInputTask(task);
     if (status != 0)
         return status;
     status = WaveErrHandler(int(waveInStop(ghWaveInDevice)));
+    if (status == 0)
+        wavoraEndWaits(WavoraSide::Input);
     if (status == 0)
         status = WaveErrHandler(int(waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
     if (status != 0)
@@ -174,6 +187,7 @@ int wiStop(int task, int *framesRecorded)
 
 int wiClear(int task)
 {
+    WavoraCall call;
     // Identifier 0 with no block current: there is nothing to hand back or release.
     if (gbWaveInOpened && task == 0 && ghWaveInHdr == 0)
         return 0;
@@ -181,6 +195,8 @@ int wiClear(int task)
     if (status != 0)
         return status;
     status = WaveErrHandler(int(waveInReset(ghWaveInDevice)));
+    if (status == 0)
+        wavoraEndWaits(WavoraSide::Input);
     if (status == 0)
         status = WaveErrHandler(int(waveInUnprepareHeader(ghWaveInDevice, glpWaveInHdr, sizeof(WAVEHDR))));
     if (status != 0)
@@ -206,7 +222,8 @@ int wavoraAwaitInputBlock(int task, int *framesRecorded)
         auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return WaveErrUnknown;
-        waveInWaitForDone(ghWaveInDevice, glpWaveInHdr, DWORD(left.count()));
+        if (!wavoraSleepOnInput(glpWaveInHdr, DWORD(left.count())))
+            return wavoraInputWaitEnded();
     }
 }
 
@@ -221,8 +238,15 @@ std::chrono::milliseconds wavoraInputPatience(int frames)
 
 int wiRecord(int frames, int *framesRecorded, short *left, short *right)
 {
-    if (gbWaveInOpened && gbWaveInContinuous)
+    WavoraCall call;
+    if (gbWaveInOpened && gbWaveInContinuous) {
+        const WavoraWaitingCall waiting(WavoraSide::Input);
         return wavoraRecordFromContinuous(frames, framesRecorded, left, right);
+    }
+    // A block of its own would take the one another thread's call waits for.
+    if (int busy = gbWaveInOpened ? wavoraRefuseWhileWaiting(WavoraSide::Input) : 0)
+        return busy;
+    const WavoraWaitingCall waiting(WavoraSide::Input);
     int task = 0;
     int status = wiStart(frames, &task);
     if (status != 0)

@@ -1,5 +1,6 @@
 // PCM WAV files: saving the last recorded input block or frames the caller holds, loading a file into the
 // output raw block for playback, and reading a file's frames into the caller's memory.
+#include "wavora_lock.h"
 #include "wavora_state.h"
 
 #include <algorithm>
@@ -344,6 +345,7 @@ extern "C" {
 
 int wfSaveBuffer(const char *fileName, int channels, int rate, int bits)
 {
+    WavoraCall call;
     if (!gbWaveInOpened)
         return WaveErrInputClosed;
     if (gdwBytesRecorded == 0)
@@ -363,6 +365,7 @@ int wfSaveFrames(const char *fileName, int channels, int rate, int bits, const v
 
 int wfLoadBuffer(const char *fileName, int *channels, int *rate, int *bits, int *frames)
 {
+    WavoraCall call;
     if (!gbWaveOutOpened)
         return WaveErrOutputClosed;
     // The raw block is resized by a load, which the device must not be reading.
