@@ -140,10 +140,10 @@ WAVORA_API int woOpenError(char *text, int size);
  * error)", in at most `size` bytes with the terminator (WAVORA_ERROR_TEXT_SIZE is enough); it may be NULL
  * when size is 0, and WaveErrBadParam is returned for a null buffer with a size above 0 or a negative
  * size. A stopped device hands every block back at once, so the operations that would wait for it or
- * start something on it (wiStart, wiRestart, wiCheck, wiRecord, the continuous and background recordings,
- * woStart, woXfer, woRestart, woCheck, woPlay, woGenerateWaveform) return WaveErrDeviceStopped at once, while
- * those that stop and release (wiClear, wiStop, wiStopContinuous, wiStopRecord, woClear, woStop,
- * woStopWaveform) still work. woCheck and woStop still write the position reached. Closing the side
+ * start something on it (wiStart, wiRestart, wiCheck, wiRecord, wiStartContinuous, wiReadContinuous,
+ * wiWaitContinuous, wiStartRecord, wiCheckRecord, wiRecordWaveform, woStart, woXfer, woRestart, woCheck,
+ * woPlay, woGenerateWaveform) return WaveErrDeviceStopped at once, while those that stop and release
+ * (wiClear, wiStop, wiStopContinuous, wiStopRecord, woClear, woStop, woStopWaveform) still work. woCheck and woStop still write the position reached. Closing the side
  * (wiClose, woClose) ends the state; its next open tries the device again. */
 WAVORA_API int wiDeviceState(char *reason, int size);
 WAVORA_API int woDeviceState(char *reason, int size);
