@@ -6,6 +6,7 @@
 //   start to recorded: the first frame of the tone recorded, dated by its place in the block that brought
 //                      it (the block's arrival less the frames after it).
 // Prints the median and the largest of each, per device.
+#include "../support/timing.h"
 #include "Wavora.h"
 #include "pipewire_rig.h"
 
@@ -18,11 +19,11 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using benchtiming::Clock;
+using benchtiming::median;
+using benchtiming::msSince;
 constexpr int kBlockFrames = 441;
 constexpr int kToneFrames = 2048;
-
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
 struct Times {
     std::vector<double> sound, recorded;
@@ -84,12 +85,6 @@ bool timeOneStart(const char *device, Times &times)
     times.sound.push_back(sound);
     times.recorded.push_back(recorded);
     return true;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double largest(const std::vector<double> &values) { return *std::max_element(values.begin(), values.end()); }

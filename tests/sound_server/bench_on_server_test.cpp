@@ -25,13 +25,21 @@ Environment onTheServer(const PipeWireRig &rig)
     return changes;
 }
 
-TEST(BenchOnSoundServer, OscilloscopeReadsTheGeneratorThroughDefault)
-{
-    const std::string missing = PipeWireRig::missing();
-    if (!missing.empty()) GTEST_SKIP() << "no private PipeWire on this machine: " << missing;
+// A private PipeWire for each test; skipped, saying why, where it cannot run.
+class BenchOnSoundServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = PipeWireRig::missing();
+        if (!missing.empty()) GTEST_SKIP() << "no private PipeWire on this machine: " << missing;
+        std::string error;
+        ASSERT_TRUE(rig.start(&error)) << "the private PipeWire did not start: " << error;
+    }
     PipeWireRig rig;
-    std::string error;
-    ASSERT_TRUE(rig.start(&error)) << "the private PipeWire did not start: " << error;
+};
+
+TEST_F(BenchOnSoundServer, OscilloscopeReadsTheGeneratorThroughDefault)
+{
     const ProgramRun run = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "sound-server", onTheServer(rig));
     EXPECT_TRUE(sessionPassed(run));
     EXPECT_EQ(run.err.find("wavora:"), std::string::npos) << run.err;
@@ -48,13 +56,8 @@ bool signalled(const std::string &folder, const std::string &step, const std::at
     return true;
 }
 
-TEST(BenchOnSoundServer, InstrumentsComeBackAfterTheServerRestarts)
+TEST_F(BenchOnSoundServer, InstrumentsComeBackAfterTheServerRestarts)
 {
-    const std::string missing = PipeWireRig::missing();
-    if (!missing.empty()) GTEST_SKIP() << "no private PipeWire on this machine: " << missing;
-    PipeWireRig rig;
-    std::string error;
-    ASSERT_TRUE(rig.start(&error)) << "the private PipeWire did not start: " << error;
     const TempFolder signals;
     Environment changes = onTheServer(rig);
     changes["BENCH_SESSION_SIGNALS"] = signals.path();
@@ -68,6 +71,7 @@ TEST(BenchOnSoundServer, InstrumentsComeBackAfterTheServerRestarts)
     if (playing) rig.killServer();
     const bool stopped = playing && signalled(signals.path(), "stopped", ended);
     bool restarted = false;
+    std::string error;
     if (stopped) restarted = rig.restartServer(&error);
     bench.join();
     EXPECT_TRUE(playing && stopped) << "the session did not reach the server's kill and restart";

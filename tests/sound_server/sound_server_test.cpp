@@ -150,7 +150,8 @@ TEST_F(SoundServer, GeneratorStartIsHeard)
     while (Clock::now() < end && loudest < 60) {
         int frames = 0, dropped = 0;
         ASSERT_EQ(wiWaitContinuous(200, &frames, &dropped, heardLeft.data(), heardRight.data()), 0);
-        for (int i = 0; i < frames; ++i) loudest = std::max({loudest, std::abs(int(heardLeft[i])), std::abs(int(heardRight[i]))});
+        for (int i = 0; i < frames; ++i)
+            loudest = std::max({loudest, std::abs(int(heardLeft[i])), std::abs(int(heardRight[i]))});
     }
     // 0.5 FS at 8 bits: 63 counts.
     EXPECT_GE(loudest, 60);

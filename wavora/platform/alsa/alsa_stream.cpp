@@ -78,7 +78,8 @@ public:
     // The PCM still has `delay` frames to play: forgets those played, and returns the block frames left.
     DWORD blockFramesLeft(snd_pcm_sframes_t delay)
     {
-        std::uint64_t played = held_ - std::min<std::uint64_t>(held_, std::uint64_t(std::max<snd_pcm_sframes_t>(delay, 0)));
+        const std::uint64_t unplayed = std::uint64_t(std::max<snd_pcm_sframes_t>(delay, 0));
+        std::uint64_t played = held_ - std::min(held_, unplayed);
         held_ -= played;
         while (played > 0 && !runs_.empty()) {
             std::uint64_t taken = std::min(played, runs_.front().second);
@@ -154,7 +155,8 @@ bool feedSilence(Output &out, const std::vector<BYTE> &silence)
     AlsaStream &alsa = out.alsa;
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_state(alsa.pcm) != SND_PCM_STATE_RUNNING || snd_pcm_delay(alsa.pcm, &delay) < 0) delay = 0;
-    const snd_pcm_sframes_t wanted = snd_pcm_sframes_t(kIdlePeriods * alsa.periodFrames) - std::max<snd_pcm_sframes_t>(delay, 0);
+    const snd_pcm_sframes_t wanted =
+        snd_pcm_sframes_t(kIdlePeriods * alsa.periodFrames) - std::max<snd_pcm_sframes_t>(delay, 0);
     if (wanted <= 0) return true;
     snd_pcm_sframes_t room = snd_pcm_avail_update(alsa.pcm);
     if (room < 0) {
