@@ -6,19 +6,43 @@
 
 namespace {
 
-// Where a straight line fitted to the samples around the pair (i, i+1) meets the level: the samples taken
-// are those within `band` of the level on a monotonic run through the pair (at least the pair itself), so
+// How far the run through the pair extends from `from` in direction `step` (-1 back, +1 on): over samples
+// within `band` of the level that keep on the edge's way. A stretch of equal samples belongs to the edge
+// only when the edge steps on past it within the band (a quantised slow edge); one that does not (the
+// silence before a burst) ends the run, or it would hold the line back.
+int RunEnd(const double *x, int n, int from, int step, double sign, double target, double band)
+{
+    const auto within = [&](int j) { return std::fabs(sign * x[j] - target) <= band; };
+    const auto onward = [&](int j, int k) { return step * (sign * x[k] - sign * x[j]) >= 0.0; };  // x[k] no farther back
+    int end = from;
+    for (int next = end + step; next >= 0 && next < n && within(next) && onward(end, next); next = end + step) {
+        if (sign * x[next] != sign * x[end]) {
+            end = next;
+            continue;
+        }
+        int flat = next;
+        while (flat + step >= 0 && flat + step < n && sign * x[flat + step] == sign * x[end])
+            flat += step;
+        const int after = flat + step;
+        if (after < 0 || after >= n || !within(after) || !onward(flat, after))
+            break;
+        end = after;
+    }
+    return end;
+}
+
+// Where a curve fitted to the samples around the pair (i, i+1) meets the level: the samples taken are those
+// within `band` of the level on a monotonic run through the pair (at least the pair itself), so
 // quantisation steps of a slow edge average out while a fast edge reduces to interpolation between two.
+// The curve is a parabola where the run has four samples or more and plainly bends, so the bend of an edge
+// the band holds whole (a burst rising from silence) does not pull the crossing along; a straight line
+// otherwise.
 double FittedCrossing(const double *x, int n, int i, double sign, double target, double band)
 {
-    int left = i;
-    while (left > 0 && sign * x[left - 1] <= sign * x[left] && target - sign * x[left - 1] <= band)
-        left--;
-    int right = i + 1;
-    while (right < n - 1 && sign * x[right + 1] >= sign * x[right] && sign * x[right + 1] - target <= band)
-        right++;
+    const int left = RunEnd(x, n, i, -1, sign, target, band);
+    const int right = RunEnd(x, n, i + 1, +1, sign, target, band);
     // Samples weigh less the farther they lie from the level, so one entering or leaving the band at its
-    // edge moves the line little.
+    // edge moves the curve little.
     // (A weight that is not a number counts as the smallest, as fmax would have it.)
     const auto weight = [&](int j) {
         const double w = 1.0 - std::fabs(sign * x[j] - target) / band;
@@ -42,8 +66,47 @@ double FittedCrossing(const double *x, int n, int i, double sign, double target,
         covariance += w * (j - meanIndex) * (sign * x[j] - meanValue);
         indexVariance += w * (j - meanIndex) * (j - meanIndex);
     }
-    const double position = meanIndex + (target - meanValue) * indexVariance / covariance;
-    // The fitted line rises (covariance > 0 as the pair rises); it meets the level within the run.
+    // The straight line's crossing (it rises: covariance > 0 as the pair rises), the answer for short or
+    // straight runs and the root a parabola's is chosen near.
+    double position = meanIndex + (target - meanValue) * indexVariance / covariance;
+    if (right - left >= 3) {
+        // Weighted sums of u^k and of u^k y over the run, y the samples less the level.
+        double su[5] = {};
+        double suy[3] = {};
+        for (int j = left; j <= right; j++) {
+            const double y = sign * x[j] - target;
+            double power = weight(j);
+            for (int k = 0; k < 5; k++) {
+                su[k] += power;
+                if (k < 3)
+                    suy[k] += power * y;
+                power *= j - i;
+            }
+        }
+        // Normal equations of y = a + b u + c u^2 (u counted from sample i), by Cramer's rule.
+        const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
+            return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+        };
+        const double d = det3(su[0], su[1], su[2], su[1], su[2], su[3], su[2], su[3], su[4]);
+        if (d > 0.0) {
+            const double a = det3(suy[0], su[1], su[2], suy[1], su[2], su[3], suy[2], su[3], su[4]) / d;
+            const double b = det3(su[0], suy[0], su[2], su[1], suy[1], su[3], su[2], suy[2], su[4]) / d;
+            const double c = det3(su[0], su[1], suy[0], su[1], su[2], suy[1], su[2], su[3], suy[2]) / d;
+            const double discriminant = b * b - 4.0 * a * c;
+            // Only a bend the samples plainly show (a twentieth of the band across the run): on a steady
+            // edge the parabola would follow the quantisation instead.
+            const double reach = std::fmax(i - left, right - i);
+            const bool bent = std::fabs(c) * reach * reach > band / 20.0;
+            if (bent && discriminant >= 0.0) {
+                // The root nearer the line's crossing, in the form that keeps its digits.
+                const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+                const double r1 = i + q / c;
+                const double r2 = q != 0.0 ? i + a / q : r1;
+                position = std::fabs(r1 - position) < std::fabs(r2 - position) ? r1 : r2;
+            }
+        }
+    }
+    // The crossing lies within the run.
     return std::fmin(std::fmax(position, static_cast<double>(left)), static_cast<double>(right));
 }
 

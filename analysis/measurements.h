@@ -17,7 +17,9 @@ void BlockExtremes(const double *x, int n, double *lowest, double *highest);
 // The first crossing of `level` in direction `slope` at a position within [from, to]. A crossing counts
 // only after the signal has been at least `hysteresis` on the far side of the level (below it for a
 // rising slope), looking back from index 0, so noise around the level does not trigger twice. The
-// position is interpolated linearly between the two samples that straddle the level.
+// position is where a line (a parabola, where the edge plainly bends) fitted to the edge's samples within
+// three times the hysteresis of the level meets it: between two samples that straddle the level, a fast
+// edge reduces to interpolation between them.
 int FindTrigger(const double *x, int n, double level, int slope, double hysteresis, double from, double to,
                 double *position);
 

@@ -21,6 +21,9 @@ int achizitieEnable = 0;
 double bufferAchizAnteriorCanal1[LUNGIME_BLOC];
 double bufferAchizAnteriorCanal2[LUNGIME_BLOC];
 int blocAchizContiguu = 0;
+double bufferAchizAntepenultimCanal1[LUNGIME_BLOC];
+double bufferAchizAntepenultimCanal2[LUNGIME_BLOC];
+int blocAnteriorContiguu = 0;
 int numarBlocuriAchizitionate = 0;
 
 namespace {
@@ -60,14 +63,22 @@ int AchizitioneazaBloc(void)
     wiReadContinuous(&cadreInregistrate, &cadrePierdute, bufferAchizBinCanal1, bufferAchizBinCanal2);
     if (cadreInregistrate == 0)
         return 0;
+    PrimesteBlocAchizitionat(inregistrareNoua == 0 && cadrePierdute == 0 ? 1 : 0);
+    inregistrareNoua = 0;
+    return 1;
+}
+
+void PrimesteBlocAchizitionat(int urmeaza)
+{
+    Copy1D(bufferAchizAnteriorCanal1, LUNGIME_BLOC, bufferAchizAntepenultimCanal1);
+    Copy1D(bufferAchizAnteriorCanal2, LUNGIME_BLOC, bufferAchizAntepenultimCanal2);
     Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizAnteriorCanal1);
     Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizAnteriorCanal2);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal1, bufferAchizCanal1);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal2, bufferAchizCanal2);
-    blocAchizContiguu = inregistrareNoua == 0 && cadrePierdute == 0 ? 1 : 0;
-    inregistrareNoua = 0;
+    blocAnteriorContiguu = blocAchizContiguu;
+    blocAchizContiguu = urmeaza ? 1 : 0;
     numarBlocuriAchizitionate++;
-    return 1;
 }
 
 void InchideInstrumentAchizitie(int panel, int launcher, int *panelIsHided)

@@ -64,14 +64,23 @@ extern double bufferAchizAnteriorCanal2[LUNGIME_BLOC];
 // 1 when the latest block follows the previous one (bufferAchizAnterior...) with no frame lost between
 // them; 0 after the recording (re)started or when the input dropped frames between the two blocks.
 extern int blocAchizContiguu;
+// The block before the previous one, and 1 when the previous block follows it with no frame lost: a
+// triggered screen drawn from the blocks after its crossing may start there when the display tick came
+// after two blocks.
+extern double bufferAchizAntepenultimCanal1[LUNGIME_BLOC];
+extern double bufferAchizAntepenultimCanal2[LUNGIME_BLOC];
+extern int blocAnteriorContiguu;
 // Blocks taken since the program started: a display tick sees a new block when this has changed.
 extern int numarBlocuriAchizitionate;
 
 // The acquisition tick of both instruments; never waits for the device. Opens the input device and starts
 // its continuous recording (both refused harmlessly once done), then takes the next block if the device
-// has recorded it: its raw samples into the raw buffers, the latest block into the previous-block buffers,
-// the new one scaled into the scaled buffers. Returns 1 when a block was taken, 0 when none was ready.
+// has recorded it (PrimesteBlocAchizitionat). Returns 1 when a block was taken, 0 when none was ready.
 int AchizitioneazaBloc(void);
+// Takes the block recorded into the raw buffers: the blocks held move back one place (the latest into the
+// previous-block buffers, the previous one before it), the new one is scaled into the scaled buffers and
+// counted. `urmeaza` is 1 when it follows the latest block held with no frame lost.
+void PrimesteBlocAchizitionat(int urmeaza);
 
 // Stops any recording, closes the input device, undims the instrument's launcher on the main panel, hides
 // the instrument's panel and marks it hidden: the close of both acquisition instruments.

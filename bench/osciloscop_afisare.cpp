@@ -126,56 +126,87 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
                  (jumatate - setari.pozitie) * setari.scala, nume);
 }
 
-// A channel's samples as the trigger and the drawing see them: the previous block when the latest follows it
-// without a gap, then the latest block, which starts at `inceputBloc`.
+// A channel's samples as the trigger and the drawing see them: the blocks held that follow one another
+// without a gap up to the latest (one to three), the latest starting at `inceputBloc`. `primulNumar` numbers
+// the first of them among every sample recorded, so a crossing keeps its number from tick to tick.
 struct EsantioaneCanal {
     const double *x;
     int numar;
     int inceputBloc;
+    double primulNumar;
 };
 
-// Where each channel's two contiguous blocks are put side by side, and the points of a trace: kept from tick
-// to tick, so a tick allocates nothing.
-double alaturateCanal1[2 * LUNGIME_BLOC];
-double alaturateCanal2[2 * LUNGIME_BLOC];
+// Where each channel's contiguous blocks are put side by side, the crossings found in them, and the points
+// of a trace: kept from tick to tick, so a tick allocates nothing.
+constexpr int BLOCURI_ALATURATE = 3;
+double alaturateCanal1[BLOCURI_ALATURATE * LUNGIME_BLOC];
+double alaturateCanal2[BLOCURI_ALATURATE * LUNGIME_BLOC];
+double treceri[BLOCURI_ALATURATE * LUNGIME_BLOC];
 std::vector<double> timpTrasat;
 std::vector<double> valoriTrasate;
 
-EsantioaneCanal Esantioane(const double *anterior, const double *ultimul, double *alaturate)
+EsantioaneCanal Esantioane(const double *antepenultim, const double *anterior, const double *ultimul,
+                           double *alaturate)
 {
-    if (!blocAchizContiguu)
-        return {ultimul, LUNGIME_BLOC, 0};
-    std::copy(anterior, anterior + LUNGIME_BLOC, alaturate);
-    std::copy(ultimul, ultimul + LUNGIME_BLOC, alaturate + LUNGIME_BLOC);
-    return {alaturate, 2 * LUNGIME_BLOC, LUNGIME_BLOC};
+    const int blocuri = !blocAchizContiguu ? 1 : blocAnteriorContiguu ? 3 : 2;
+    const double primul = (static_cast<double>(numarBlocuriAchizitionate) - blocuri) * LUNGIME_BLOC;
+    if (blocuri == 1)
+        return {ultimul, LUNGIME_BLOC, 0, primul};
+    double *capat = alaturate;
+    if (blocuri == 3)
+        capat = std::copy(antepenultim, antepenultim + LUNGIME_BLOC, capat);
+    capat = std::copy(anterior, anterior + LUNGIME_BLOC, capat);
+    std::copy(ultimul, ultimul + LUNGIME_BLOC, capat);
+    return {alaturate, blocuri * LUNGIME_BLOC, (blocuri - 1) * LUNGIME_BLOC, primul};
 }
 
-// The trigger point in the source's samples, and the fraction of the screen before it: 10 % when that
-// position is asked for and the samples before it exist, else 0 (the left edge). 0 when none is found.
+// The number of the last trigger point drawn, or the one before which an armed Single trigger does not
+// look: crossings up to it have had their trace.
+double ultimaDeclansareDesenata = -HUGE_VAL;
+
+double InceputulBloculuiUltim() { return (numarBlocuriAchizitionate - 1.0) * LUNGIME_BLOC; }
+
+enum RezultatCautare { FARA_DECLANSARE, DECLANSARE_GASITA, DECLANSARE_ASTEAPTA };
+
+// Looks for a trigger point among the source's crossings not drawn yet: the first one (`prima`, a Single
+// trigger's), else the latest whose screen is whole within the samples held. A screen of `esantioane` puts
+// the point 10 % in when that position is asked for and the samples before it exist, else at the left edge.
+// A crossing whose screen reaches past the samples held waits for the blocks that follow it:
+// DECLANSARE_ASTEAPTA, when no crossing has its whole screen.
 int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, double esantioane, int preDeclansare,
-                    double *punct, double *fractiune)
+                    int prima, double *punct, double *fractiune)
 {
     const int n = sursa.numar;
     const double *x = sursa.x;
     double minim = 0.0;
     double maxim = 0.0;
-    BlockExtremes(x + sursa.inceputBloc, n - sursa.inceputBloc, &minim, &maxim);
-    // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering; the
-    // crossing is fitted over the samples within three times that of the level, which holds the trigger
-    // point of a steady 8-bit sine within 0.1 sample from trace to trace.
+    BlockExtremes(x, n, &minim, &maxim);
+    // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering.
     const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / 127.0);
+    int numar = 0;
+    LevelCrossings(x, n, nivel, panta, histerezis, treceri, n, &numar);
     const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
-    const double ultim = n - 1.0;
-    const double ecranIntreg = ultim - (esantioane - inainte);  // the last trigger point whose screen is whole
-    const double inBloc = std::fmax(sursa.inceputBloc, inainte);
-    // A crossing in the latest block (one in the previous block had its trace already): preferably one with
-    // the whole screen drawn, else one whose trace ends early.
-    *fractiune = preDeclansare ? FRACTIUNE_PRE_DECLANSARE : 0.0;
-    if (FindTrigger(x, n, nivel, panta, histerezis, inBloc, ecranIntreg, punct) == 0 ||
-        FindTrigger(x, n, nivel, panta, histerezis, inBloc, ultim, punct) == 0)
-        return 1;
-    *fractiune = 0.0;
-    return FindTrigger(x, n, nivel, panta, histerezis, sursa.inceputBloc, ultim, punct) == 0;
+    int rezultat = FARA_DECLANSARE;
+    for (int k = 0; k < numar; k++) {
+        const double p = treceri[k];
+        // Half a sample: the same crossing, numbered again from other blocks, is never taken for a new one.
+        if (sursa.primulNumar + p <= ultimaDeclansareDesenata + 0.5)
+            continue;
+        const double f = p >= inainte && preDeclansare ? FRACTIUNE_PRE_DECLANSARE : 0.0;
+        if (p + (1.0 - f) * esantioane > n - 1.0) {
+            if (rezultat == FARA_DECLANSARE)
+                rezultat = DECLANSARE_ASTEAPTA;
+            if (prima)
+                break;
+            continue;
+        }
+        *punct = p;
+        *fractiune = f;
+        rezultat = DECLANSARE_GASITA;
+        if (prima)
+            break;
+    }
+    return rezultat;
 }
 
 // The measurements readout of a channel's block, and its frequency alone for the graph's description.
@@ -241,20 +272,28 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
                             static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
     if (plot > 0)
         SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
+    // The measurements are those of the block the trace is drawn from: the one holding the trigger point
+    // (the latest, untriggered).
+    int blocMasurat = canal.inceputBloc;
+    if (declansare.declansat)
+        blocMasurat = std::min(canal.inceputBloc, static_cast<int>(declansare.punct) / LUNGIME_BLOC * LUNGIME_BLOC);
     std::string frecventaMasurata;
     const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
     SetCtrlVal(osciloscop, controlMasuratori,
-               TextMasuratori(canal.x + canal.inceputBloc, numarCanal, frecventaMasurata).c_str());
+               TextMasuratori(canal.x + blocMasurat, numarCanal, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
 }
 
-Declansare Declanseaza(const SetariCanal &setariSursa, const EsantioaneCanal &sursa)
+// `esantioane`: the longest screen drawn, so every trace drawn from the trigger point is whole.
+Declansare Declanseaza(double esantioane, const EsantioaneCanal &sursa)
 {
     int mod = DECLANSARE_OFF;
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
     const auto acum = std::chrono::steady_clock::now();
     if (mod != modDeclansareAnterior) {
         declansareArmata = mod == DECLANSARE_SINGLE;
+        // Single catches a crossing from the latest block on; the other modes take any not drawn yet.
+        ultimaDeclansareDesenata = mod == DECLANSARE_SINGLE ? InceputulBloculuiUltim() - 1.0 : -HUGE_VAL;
         ultimaDeclansare = acum;
         modDeclansareAnterior = mod;
     }
@@ -270,14 +309,21 @@ Declansare Declanseaza(const SetariCanal &setariSursa, const EsantioaneCanal &su
     GetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, &nivel);
     GetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, &preDeclansare);
     Declansare gasita{1, 1, 0.0, 0.0, "Trig'd"};
-    if (CautaDeclansare(sursa, nivel, panta == 1 ? SLOPE_FALLING : SLOPE_RISING, EsantioaneEcran(setariSursa),
-                        preDeclansare, &gasita.punct, &gasita.fractiune)) {
+    const int rezultat = CautaDeclansare(sursa, nivel, panta == 1 ? SLOPE_FALLING : SLOPE_RISING, esantioane,
+                                         preDeclansare, mod == DECLANSARE_SINGLE, &gasita.punct, &gasita.fractiune);
+    if (rezultat == DECLANSARE_GASITA) {
         ultimaDeclansare = acum;
+        ultimaDeclansareDesenata = sursa.primulNumar + gasita.punct;
         if (mod == DECLANSARE_SINGLE) {
             declansareArmata = 0;
             gasita.stare = "Stopped";
         }
         return gasita;
+    }
+    if (rezultat == DECLANSARE_ASTEAPTA) {
+        // A crossing came; its screen is drawn once the blocks after it are in.
+        ultimaDeclansare = acum;
+        return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Trig'd"};
     }
     if (mod == DECLANSARE_AUTO && acum - ultimaDeclansare >= ASTEPTARE_AUTO)
         return {1, 0, 0.0, 0.0, "Auto"};
@@ -342,9 +388,16 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
     const bool sursaCanal2 = sursa == 1;
     // Both channels hold the same blocks, so a trigger point is the same sample of each.
-    const EsantioaneCanal esantioane1 = Esantioane(bufferAchizAnteriorCanal1, bufferAchizCanal1, alaturateCanal1);
-    const EsantioaneCanal esantioane2 = Esantioane(bufferAchizAnteriorCanal2, bufferAchizCanal2, alaturateCanal2);
-    const Declansare declansare = Declanseaza(sursaCanal2 ? canal2 : canal1, sursaCanal2 ? esantioane2 : esantioane1);
+    const EsantioaneCanal esantioane1 =
+        Esantioane(bufferAchizAntepenultimCanal1, bufferAchizAnteriorCanal1, bufferAchizCanal1, alaturateCanal1);
+    const EsantioaneCanal esantioane2 =
+        Esantioane(bufferAchizAntepenultimCanal2, bufferAchizAnteriorCanal2, bufferAchizCanal2, alaturateCanal2);
+    double ecran = 0.0;
+    for (const SetariCanal *canal : {&canal1, &canal2})
+        if (canal->pornit)
+            ecran = std::max(ecran, EsantioaneEcran(*canal));
+    const Declansare declansare =
+        Declanseaza(ecran > 0.0 ? ecran : EsantioaneEcran(sursaCanal2 ? canal2 : canal1), sursaCanal2 ? esantioane2 : esantioane1);
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;
@@ -417,6 +470,7 @@ BENCH_CALLBACK RearmeazaDeclansareOsc(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT)
         return 0;
     declansareArmata = 1;
+    ultimaDeclansareDesenata = InceputulBloculuiUltim() - 1.0;
     return 0;
 }
 

@@ -381,14 +381,21 @@ TEST_F(Oscilloscope, PreTriggerSamplesComeFromThePreviousBlockWhenTheBlocksAreCo
     EXPECT_LT(start, 2048);
     EXPECT_NEAR(triggerTenPercentIn(drawn[0]), 0.0, 0.25);
 
-    // After a gap the samples before the crossing come from the latest block alone: the trigger point is
-    // still 10 % in, and the trace ends with the block.
+    // After a gap only the latest block is held, in which no screen of 2048 samples is whole: the crossings
+    // wait for the blocks that follow, and nothing is drawn meanwhile.
     blocAchizContiguu = 0;
+    displayNow();
+    EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Trig'd");
+    EXPECT_EQ(plots()[0].handle, drawn[0].handle);
+    blocAchizContiguu = 1;
+    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 1);  // the panel's ticks leave the screen to the test
+    ASSERT_TRUE(awaitBlocks(1));
+    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 0);
     displayNow();
     drawn = plots();
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_GE(traceStart(drawn[0].y), 2048);
-    EXPECT_EQ(drawn[0].y.back(), bufferAchizCanal1[2047]);
+    EXPECT_LE(drawn[0].x.front(), msPerSample);
+    EXPECT_GE(drawn[0].x.back(), edge - 2 * msPerSample);
     EXPECT_NEAR(triggerTenPercentIn(drawn[0]), 0.0, 0.25);
 }
 
@@ -414,10 +421,16 @@ TEST_F(Oscilloscope, BeforeTheFirstTraceTheTraceReadoutsShowDashes)
     EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Waiting");
     for (int control : readouts)
         EXPECT_EQ(shownText(fresh, control), "---") << "control " << control;
-    // The first trace brings their values.
+    // The first trace brings their values: a sine over two blocks that follow one another (a screen of
+    // 2048 samples from a crossing needs the block after it).
     const std::vector<double> sine = loopOf(Shape::Sine, 100, 0.5);
-    std::copy(sine.begin(), sine.begin() + LUNGIME_BLOC, bufferAchizCanal1);
-    std::copy(sine.begin(), sine.begin() + LUNGIME_BLOC, bufferAchizCanal2);
+    for (int block = 0; block < 2; block++) {
+        for (int i = 0; i < LUNGIME_BLOC; i++) {
+            bufferAchizBinCanal1[i] = static_cast<short>(std::lround(sine[static_cast<size_t>(block * LUNGIME_BLOC + i)] * 127.0));
+            bufferAchizBinCanal2[i] = bufferAchizBinCanal1[i];
+        }
+        PrimesteBlocAchizitionat(block);
+    }
     displayNow();
     EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Trig'd");
     EXPECT_EQ(shownText(fresh, OSCILOSCOP_TIMP_DIV_CANAL1), "4.644 ms/div");

@@ -1,8 +1,11 @@
-// The oscilloscope's screen on its real panel, headless, drawing blocks put in its buffers: the X-Y figure's
-// proportions on the screen (a circle is round, each axis at its channel's FS per division).
+// The oscilloscope's screen on its real panel, headless: the X-Y figure's proportions on the screen (a
+// circle is round, each axis at its channel's FS per division), and triggered traces that fill the screen
+// from the blocks after their crossing, on synthesised recordings and on the loopback cable.
 #include "oscilloscope_fixture.h"
+#include "ui_driver.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -99,5 +102,173 @@ const XYCase xyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OscilloscopeXY, ::testing::ValuesIn(xyCases));
+
+constexpr double rate = 44100.0;
+constexpr double msPerSample = 1000.0 / rate;
+constexpr double burstLevel = 0.3;
+
+// A burst of a 1 kHz sine of 0.7 FS, 5 periods long, in silence: its first rising crossing of 0.3 FS lies
+// `crossing` samples into the recording.
+std::vector<double> burstAt(double crossing, int frames)
+{
+    const double omega = 2.0 * M_PI * 1000.0 / rate;
+    const double start = crossing - std::asin(burstLevel / 0.7) / omega;
+    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+    for (int i = static_cast<int>(std::ceil(start)); i < start + 5 * rate / 1000.0; i++)
+        if (i >= 0 && i < frames)
+            x[static_cast<size_t>(i)] = 0.7 * std::sin(omega * (i - start));
+    return x;
+}
+
+// Block `block` of a recording put in the raw buffers (both channels) and taken as the acquisition takes a
+// block; the first follows nothing held.
+void takeBlock(const std::vector<double> &recording, int block)
+{
+    for (int i = 0; i < LUNGIME_BLOC; i++) {
+        const double x = recording[static_cast<size_t>(block * LUNGIME_BLOC + i)];
+        bufferAchizBinCanal1[i] = bufferAchizBinCanal2[i] = static_cast<short>(std::lround(x * 127.0));
+    }
+    PrimesteBlocAchizitionat(block > 0);
+}
+
+// The sample of the recording a trace's first point shows (its points being consecutive samples), or -1.
+int firstSampleDrawn(const BenchGraph::DrawnPlot &trace, const std::vector<double> &recording)
+{
+    for (size_t start = 0; start + trace.y.size() <= recording.size(); start++) {
+        bool same = true;
+        for (size_t i = 0; i < trace.y.size() && same; i++)
+            same = trace.y[i] == std::lround(recording[start + i] * 127.0) / 127.0;
+        if (same)
+            return static_cast<int>(start);
+    }
+    return -1;
+}
+
+QString triggerState()
+{
+    auto *label = qobject_cast<QLabel *>(uitest::control(osciloscop, OSCILOSCOP_STARE_DECLANSARE));
+    return label ? label->text() : QString();
+}
+
+// Where a drawn trace crosses `level` near `at` (in its axis's units): on the line through the two points
+// about `at`, which is the first two at the screen's left edge.
+double crossingNear(const BenchGraph::DrawnPlot &trace, double level, double at)
+{
+    size_t i = 1;
+    while (i + 1 < trace.x.size() && trace.x[i] < at)
+        i++;
+    const double x0 = trace.x[i - 1], x1 = trace.x[i], y0 = trace.y[i - 1], y1 = trace.y[i];
+    return x0 + (level - y0) / (y1 - y0) * (x1 - x0);
+}
+
+// A channel 1 trace spans the screen, 0 to `edge` (its axis's end), to within a sample at each end, and
+// crosses the burst's level at `at` on it within 0.1 sample (times in ms).
+void expectFillsTheScreenCrossingAt(const BenchGraph::DrawnPlot &trace, double edge, double at)
+{
+    ASSERT_FALSE(trace.x.empty());
+    EXPECT_LE(trace.x.front(), msPerSample) << "starts late";
+    EXPECT_GE(trace.x.back(), edge - msPerSample) << "stops short: " << trace.x.back() << " of " << edge << " ms";
+    ASSERT_GE(trace.x.size(), 2u);
+    EXPECT_NEAR((crossingNear(trace, burstLevel, at) - at) / msPerSample, 0.0, 0.1) << "samples from the trigger position";
+}
+
+struct BurstCase {
+    const char *name;
+    double inBlock;  // where the crossing lies in its block, samples
+    int position;    // 0 left edge, 1 10 % in
+    double zoom;
+    int blocksPerTick;
+};
+
+void PrintTo(const BurstCase &c, std::ostream *out) { *out << c.name; }
+
+class OscilloscopeSingleBurst : public Oscilloscope, public ::testing::WithParamInterface<BurstCase> {};
+
+// Single on a burst whose crossing lies in the third block of a synthesised recording: the trace caught
+// fills the screen, taking the samples after the crossing from the blocks that follow it.
+TEST_P(OscilloscopeSingleBurst, FillsTheWholeScreenWithTheCrossingAtTheTriggerPosition)
+{
+    const BurstCase c = GetParam();
+    constexpr int blocks = 6;
+    const std::vector<double> recording = burstAt(2 * LUNGIME_BLOC + c.inBlock, blocks * LUNGIME_BLOC);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, c.zoom);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, c.zoom);
+    SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, burstLevel);
+    SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, c.position);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 0);
+    takeBlock(recording, 0);
+    CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 3);  // Single, armed from here
+    CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    ASSERT_EQ(triggerState(), "Armed");
+    for (int block = 1; block < blocks && triggerState() != "Stopped"; block++) {
+        takeBlock(recording, block);
+        if (block % c.blocksPerTick == 0)
+            CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    }
+    ASSERT_EQ(triggerState(), "Stopped") << "the burst was not caught";
+    screen()->replot();  // the axes as they are painted
+    const auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 2u);
+    const double edge = screen()->axisScaleDiv(QwtPlot::xBottom).upperBound();
+    EXPECT_NEAR(edge, 2048.0 / c.zoom * msPerSample, 1e-9);
+    expectFillsTheScreenCrossingAt(drawn[0], edge, c.position ? 0.1 * edge : 0.0);
+    // The burst's own crossing, where the recording put it, lies at the trigger position: the drawn
+    // points are the recording's samples from the one the first point shows.
+    const int first = firstSampleDrawn(drawn[0], recording);
+    ASSERT_GE(first, 0) << "the trace is not the recording's samples";
+    const double crossingOnScreen = drawn[0].x.front() + (2 * LUNGIME_BLOC + c.inBlock - first) * msPerSample;
+    EXPECT_NEAR((crossingOnScreen - (c.position ? 0.1 * edge : 0.0)) / msPerSample, 0.0, 0.1);
+    EXPECT_EQ(drawn[1].x.size(), drawn[0].x.size());  // channel 2 from the same instant, as long
+}
+
+const BurstCase burstCases[] = {
+    {"first samples of a block, left edge", 3.4, 0, 1.0, 1},
+    {"first samples of a block, 10 % in", 3.4, 1, 1.0, 1},
+    {"middle of a block, left edge", 1024.6, 0, 1.0, 1},
+    {"middle of a block, 10 % in, zoom 2", 1024.6, 1, 2.0, 1},
+    {"last samples of a block, left edge", 2046.3, 0, 1.0, 1},
+    {"last samples of a block, 10 % in", 2046.3, 1, 1.0, 1},
+    {"last samples of a block, two blocks between ticks", 2046.3, 0, 1.0, 2},
+    {"middle of a block, zoom 4, two blocks between ticks", 1500.5, 1, 4.0, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Placements, OscilloscopeSingleBurst, ::testing::ValuesIn(burstCases));
+
+// On the loopback cable, wherever the blocks fall: Single on a burst over 8 re-arms and Normal on a 100 Hz
+// tone over 10 traces, every trace fills the screen.
+TEST_F(Oscilloscope, OnTheLoopbackCableEveryTriggeredTraceFillsTheScreen)
+{
+    // A burst every 0.25 s, its crossing of 0.3 FS at a sample that is not a whole number of the cable's steps.
+    playSignal(burstAt(441.37, 11025), std::vector<double>(11025, 0.0));
+    SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, burstLevel);
+    SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, 1);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 3);
+    const double edge = 2048.0 * msPerSample;
+    for (int rearm = 0; rearm < 8; rearm++) {
+        SCOPED_TRACE(rearm);
+        uitest::click(osciloscop, OSCILOSCOP_REARMARE);
+        ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+        ASSERT_TRUE(uitest::waitUntil([] { return triggerState() == "Stopped"; }, 4000));
+        const auto drawn = plots();
+        ASSERT_EQ(drawn.size(), 2u);
+        expectFillsTheScreenCrossingAt(drawn[0], edge, 0.1 * edge);
+    }
+
+    playSignal(sineLoop(441, 1, 0.5), sineLoop(441, 1, 0.5));
+    SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, 0.0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, 0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 2);  // Normal
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    for (int trace = 0; trace < 10; trace++) {
+        SCOPED_TRACE(trace);
+        ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+        const auto drawn = plots();
+        ASSERT_EQ(drawn.size(), 2u);
+        ASSERT_FALSE(drawn[0].x.empty());
+        EXPECT_LE(drawn[0].x.front(), msPerSample);
+        EXPECT_GE(drawn[0].x.back(), edge - msPerSample) << "stops short at " << drawn[0].x.back() << " ms";
+    }
+}
 
 }  // namespace

@@ -57,6 +57,31 @@ TEST(Crossings, ASlowQuantisedEdgeIsFittedByALine)
     EXPECT_NEAR(at[0], 10.3, 0.2);
 }
 
+// A burst of a sine rising from silence through a level above it: the silence before the burst and the
+// bend of the sine within the fit's band do not move the crossing, exact or in 8-bit samples, wherever the
+// crossing falls between two samples.
+TEST(Crossings, ABurstFromSilenceIsLocatedWithinATenthOfASample)
+{
+    const double omega = 2.0 * M_PI * 1000.0 / rate;
+    const double level = 0.3;
+    for (const bool quantised : {false, true}) {
+        for (double fraction = 0.0; fraction < 1.0; fraction += 0.125) {
+            const double crossing = 300.0 + fraction;
+            const double start = crossing - std::asin(level / 0.7) / omega;
+            std::vector<double> x(600, 0.0);
+            for (int i = static_cast<int>(std::ceil(start)); i < start + 220; i++) {
+                x[static_cast<size_t>(i)] = 0.7 * std::sin(omega * (i - start));
+                if (quantised)
+                    x[static_cast<size_t>(i)] = std::lround(x[static_cast<size_t>(i)] * 127.0) / 127.0;
+            }
+            std::vector<double> at;
+            ASSERT_EQ(Crossings(x, level, SLOPE_RISING, 0.14, at), 0);
+            ASSERT_FALSE(at.empty());
+            EXPECT_NEAR(at[0], crossing, 0.1) << (quantised ? "8-bit, " : "exact, ") << "crossing at " << crossing;
+        }
+    }
+}
+
 TEST(Crossings, HysteresisIgnoresWigglesAroundTheLevel)
 {
     const std::vector<double> x = {-1, 0.1, -0.05, 0.1, 1, -1, 0.2, 1};
