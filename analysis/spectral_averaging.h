@@ -17,9 +17,10 @@ struct AverageState {
 };
 
 // Linear: `average` becomes the mean of the last `length` spectra (of all of them while fewer have come).
-// `history` holds length * bins doubles owned by the caller; keep length fixed, or restart with a zeroed
-// state. CountBelowOneErr when bins < 1, AverageLengthErr when length is outside 2..256.
-int AverageLinear(const double *spectrum, int bins, int length, double *history, AverageState *state,
+// `history` holds length * bins doubles and `sums` 2 * bins doubles (the running sum of the history and its
+// rounding error), both owned by the caller; keep length fixed, or restart with a zeroed state.
+// CountBelowOneErr when bins < 1, AverageLengthErr when length is outside 2..256.
+int AverageLinear(const double *spectrum, int bins, int length, double *history, double *sums, AverageState *state,
                   double *average);
 // Exponential: average += (spectrum - average) / min(count, length), the first block taken as it is.
 int AverageExponential(const double *spectrum, int bins, int length, AverageState *state, double *average);

@@ -61,8 +61,10 @@ struct CanalAnalizor {
     bool armoniciValide = false;
     AverageState stareArmonici{0, 0};
     double istorieArmonici[MaximumAveragedBlocks * PUTERI_ARMONICI] = {};
+    double sumeArmonici[2 * PUTERI_ARMONICI] = {};  // the running sums of the linear average
     double puteriArmonici[PUTERI_ARMONICI] = {};
     double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
+    double sume[2 * NUMAR_BINURI_AFISATE] = {};
     double medie[NUMAR_BINURI_AFISATE] = {};
     double varf[NUMAR_BINURI_AFISATE] = {};
     double putere[NUMAR_BINURI_AFISATE] = {};  // the power spectrum drawn last
@@ -133,7 +135,7 @@ const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
     if (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL) {
         if (blocNou || canal.stareMediere.count == 0) {
             if (mediere == AVERAGE_LINEAR)
-                AverageLinear(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, canal.istorie, &canal.stareMediere,
+                AverageLinear(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, canal.istorie, canal.sume, &canal.stareMediere,
                               canal.medie);
             else
                 AverageExponential(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, &canal.stareMediere, canal.medie);
@@ -163,7 +165,8 @@ void MasoaraArmonici(CanalAnalizor &canal, double binTon)
     if (!canal.armoniciValide)
         return;
     if (canal.mediere == AVERAGE_LINEAR)
-        AverageLinear(armonici.power, PUTERI_ARMONICI, canal.numarMedieri, canal.istorieArmonici, &canal.stareArmonici,
+        AverageLinear(armonici.power, PUTERI_ARMONICI, canal.numarMedieri, canal.istorieArmonici, canal.sumeArmonici,
+                      &canal.stareArmonici,
                       canal.puteriArmonici);
     else if (canal.mediere == AVERAGE_EXPONENTIAL)
         AverageExponential(armonici.power, PUTERI_ARMONICI, canal.numarMedieri, &canal.stareArmonici,

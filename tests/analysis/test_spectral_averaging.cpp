@@ -1,6 +1,7 @@
-// Averaging and peak hold of power spectra: the linear average is the mean of the last N blocks, the
-// spread of white-noise bins falls as averaging theory says (1/sqrt(N) linear, 1/sqrt(2N - 1) exponential),
-// and peak hold keeps the largest value each bin has had.
+// Averaging and peak hold of power spectra: the linear average is the mean of the last N blocks (its
+// running sum as exact as adding up the history again), the spread of white-noise bins falls as averaging
+// theory says (1/sqrt(N) linear, 1/sqrt(2N - 1) exponential), and peak hold keeps the largest value each
+// bin has had.
 #include "spectral_test_support.h"
 
 #include "spectral_averaging.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,12 +47,12 @@ double RelativeSpread(const std::vector<double> &power)
 TEST(AverageLinear, IsTheMeanOfTheLastNBlocks)
 {
     constexpr int length = 5;
-    std::vector<double> history(length * 4), average(4);
+    std::vector<double> history(length * 4), sums(2 * 4), average(4);
     AverageState state{0, 0};
     std::vector<std::vector<double>> blocks;
     for (int b = 0; b < 12; b++) {
         blocks.push_back({double(b), double(b * b), -double(b), 1.0 / (b + 1)});
-        ASSERT_EQ(AverageLinear(blocks.back().data(), 4, length, history.data(), &state, average.data()), 0);
+        ASSERT_EQ(AverageLinear(blocks.back().data(), 4, length, history.data(), sums.data(), &state, average.data()), 0);
         const int from = std::max(0, b + 1 - length);
         EXPECT_EQ(state.count, b + 1 - from);
         for (int k = 0; k < 4; k++) {
@@ -61,6 +63,57 @@ TEST(AverageLinear, IsTheMeanOfTheLastNBlocks)
             EXPECT_NEAR(average[k], mean, 1e-12) << "block " << b << " bin " << k;
         }
     }
+}
+
+// Spectra spanning twelve decades, with runs of silence and single loud blocks, over many passes of the
+// window: the running mean stays what adding up the whole history gives, to 1e-12 of each bin's value,
+// also right after a loud block has left a window of quiet ones.
+class RunningMean : public ::testing::TestWithParam<int> {};
+
+TEST_P(RunningMean, MatchesTheMeanOfTheWholeHistory)
+{
+    const int length = GetParam();
+    constexpr int bins = 64;
+    const int blocks = 12 * length + 37;
+    std::mt19937_64 random(length);
+    std::uniform_real_distribution<double> decade(-12.0, 0.0), unit(0.0, 1.0);
+    std::vector<std::vector<double>> seen;
+    std::vector<double> history(static_cast<size_t>(length) * bins), sums(2 * bins), average(bins);
+    AverageState state{0, 0};
+    double worst = 0;
+    for (int b = 0; b < blocks; b++) {
+        std::vector<double> spectrum(bins);
+        const double kind = unit(random);
+        for (double &value : spectrum)
+            value = kind < 0.1 ? 0.0 : kind < 0.15 ? 1e6 * unit(random) : std::pow(10.0, decade(random));
+        seen.push_back(spectrum);
+        ASSERT_EQ(AverageLinear(spectrum.data(), bins, length, history.data(), sums.data(), &state, average.data()), 0);
+        const int from = std::max(0, b + 1 - length);
+        for (int k = 0; k < bins; k++) {
+            double sum = 0;
+            for (int i = from; i <= b; i++)
+                sum += seen[i][k];
+            const double mean = sum / (b + 1 - from);
+            const double error = mean == 0 ? std::fabs(average[k]) : std::fabs(average[k] - mean) / mean;
+            worst = std::max(worst, error);
+            ASSERT_LE(error, 1e-12) << "block " << b << " bin " << k << ": " << average[k] << " against " << mean;
+        }
+    }
+    std::printf("length %3d: largest relative difference %.3g over %d blocks\n", length, worst, blocks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RunningMean, ::testing::Values(2, 3, 7, 64, 256));
+
+// A zeroed state starts afresh, whatever the sums held.
+TEST(AverageLinear, AZeroedStateForgetsEarlierBlocks)
+{
+    std::vector<double> history(4 * 2), sums(2 * 2, 99.0), average(2);
+    AverageState state{0, 0};
+    const double loud[] = {1e9, 5}, quiet[] = {1, 2};
+    AverageLinear(loud, 2, 4, history.data(), sums.data(), &state, average.data());
+    state = AverageState{0, 0};
+    AverageLinear(quiet, 2, 4, history.data(), sums.data(), &state, average.data());
+    EXPECT_EQ(average, (std::vector<double>{1, 2}));
 }
 
 TEST(AverageExponential, StartsAsTheMeanThenWeighsEachNewBlockByOneOverN)
@@ -89,13 +142,13 @@ TEST_P(NoiseFloorSpread, FallsAsAveragingTheorySays)
 {
     const auto [mode, length] = GetParam();
     srandnum(1234);
-    std::vector<double> history(static_cast<size_t>(length) * Bins), average(Bins);
+    std::vector<double> history(static_cast<size_t>(length) * Bins), sums(2 * Bins), average(Bins);
     AverageState state{0, 0};
     const int blocks = mode == AVERAGE_LINEAR ? length : 8 * length;  // the exponential one settles first
     for (int b = 0; b < blocks; b++) {
         const std::vector<double> power = NoiseSpectrum();
         const int status = mode == AVERAGE_LINEAR
-                               ? AverageLinear(power.data(), Bins, length, history.data(), &state, average.data())
+                               ? AverageLinear(power.data(), Bins, length, history.data(), sums.data(), &state, average.data())
                                : AverageExponential(power.data(), Bins, length, &state, average.data());
         ASSERT_EQ(status, 0);
     }
@@ -143,11 +196,11 @@ TEST(HoldPeaks, KeepsTheLargestValueOfEachBin)
 
 TEST(Averaging, RefusesLengthsOutsideTwoTo256AndEmptySpectra)
 {
-    std::vector<double> history(257 * 2), average(2, 5.0);
+    std::vector<double> history(257 * 2), sums(2 * 2), average(2, 5.0);
     const double spectrum[] = {1, 2};
     AverageState state{0, 0};
-    EXPECT_EQ(AverageLinear(spectrum, 2, 1, history.data(), &state, average.data()), AverageLengthErr);
-    EXPECT_EQ(AverageLinear(spectrum, 2, 257, history.data(), &state, average.data()), AverageLengthErr);
+    EXPECT_EQ(AverageLinear(spectrum, 2, 1, history.data(), sums.data(), &state, average.data()), AverageLengthErr);
+    EXPECT_EQ(AverageLinear(spectrum, 2, 257, history.data(), sums.data(), &state, average.data()), AverageLengthErr);
     EXPECT_EQ(AverageExponential(spectrum, 2, 1, &state, average.data()), AverageLengthErr);
     EXPECT_EQ(AverageExponential(spectrum, 0, 4, &state, average.data()), CountBelowOneErr);
     int count = 0;
