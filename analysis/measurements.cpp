@@ -13,7 +13,8 @@ namespace {
 int RunEnd(const double *x, int n, int from, int step, double sign, double target, double band)
 {
     const auto within = [&](int j) { return std::fabs(sign * x[j] - target) <= band; };
-    const auto onward = [&](int j, int k) { return step * (sign * x[k] - sign * x[j]) >= 0.0; };  // x[k] no farther back
+    // Sample k keeps on the edge's way from sample j: no lower than it going on, no higher going back.
+    const auto onward = [&](int j, int k) { return step * (sign * x[k] - sign * x[j]) >= 0.0; };
     int end = from;
     for (int next = end + step; next >= 0 && next < n && within(next) && onward(end, next); next = end + step) {
         if (sign * x[next] != sign * x[end]) {

@@ -396,8 +396,9 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     for (const SetariCanal *canal : {&canal1, &canal2})
         if (canal->pornit)
             ecran = std::max(ecran, EsantioaneEcran(*canal));
-    const Declansare declansare =
-        Declanseaza(ecran > 0.0 ? ecran : EsantioaneEcran(sursaCanal2 ? canal2 : canal1), sursaCanal2 ? esantioane2 : esantioane1);
+    if (ecran == 0.0)
+        ecran = EsantioaneEcran(sursaCanal2 ? canal2 : canal1);
+    const Declansare declansare = Declanseaza(ecran, sursaCanal2 ? esantioane2 : esantioane1);
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;

@@ -426,7 +426,8 @@ TEST_F(Oscilloscope, BeforeTheFirstTraceTheTraceReadoutsShowDashes)
     const std::vector<double> sine = loopOf(Shape::Sine, 100, 0.5);
     for (int block = 0; block < 2; block++) {
         for (int i = 0; i < LUNGIME_BLOC; i++) {
-            bufferAchizBinCanal1[i] = static_cast<short>(std::lround(sine[static_cast<size_t>(block * LUNGIME_BLOC + i)] * 127.0));
+            const double x = sine[static_cast<size_t>(block * LUNGIME_BLOC + i)];
+            bufferAchizBinCanal1[i] = static_cast<short>(std::lround(x * 127.0));
             bufferAchizBinCanal2[i] = bufferAchizBinCanal1[i];
         }
         PrimesteBlocAchizitionat(block);

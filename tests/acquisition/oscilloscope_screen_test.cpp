@@ -169,7 +169,8 @@ void expectFillsTheScreenCrossingAt(const BenchGraph::DrawnPlot &trace, double e
     EXPECT_LE(trace.x.front(), msPerSample) << "starts late";
     EXPECT_GE(trace.x.back(), edge - msPerSample) << "stops short: " << trace.x.back() << " of " << edge << " ms";
     ASSERT_GE(trace.x.size(), 2u);
-    EXPECT_NEAR((crossingNear(trace, burstLevel, at) - at) / msPerSample, 0.0, 0.1) << "samples from the trigger position";
+    EXPECT_NEAR((crossingNear(trace, burstLevel, at) - at) / msPerSample, 0.0, 0.1)
+        << "samples from the trigger position";
 }
 
 struct BurstCase {

@@ -31,7 +31,8 @@ protected:
 
     Environment pkgConfig() const
     {
-        return {{"PKG_CONFIG_PATH", (libdir / "pkgconfig").string()}, {"PKG_CONFIG_LIBDIR", (libdir / "pkgconfig").string()}};
+        const std::string files = (libdir / "pkgconfig").string();
+        return {{"PKG_CONFIG_PATH", files}, {"PKG_CONFIG_LIBDIR", files}};
     }
 
     // pkg-config's compile and link flags for the installed library, which must point into the prefix.
@@ -156,7 +157,8 @@ TEST_F(InstalledTree, CProgramOutsideTheLoadersPathsStartsWithTheLibraryFolderRe
 {
     std::string flags;
     ASSERT_NO_FATAL_FAILURE(flags = clientFlags());
-    const ProgramRun variable = runProgram("/usr/bin/pkg-config", {"--variable=libdir", "wavora"}, pkgConfig(), "/", 30);
+    const ProgramRun variable =
+        runProgram("/usr/bin/pkg-config", {"--variable=libdir", "wavora"}, pkgConfig(), "/", 30);
     ASSERT_EQ(variable.exitCode, 0) << variable.err;
     std::string recorded = variable.out;
     recorded.erase(recorded.find_last_not_of(" \n") + 1);
