@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,10 +28,6 @@ TestXServer::TestXServer(int screenWidth, int screenHeight)
     int ready[2];
     if (!installed() || pipe(ready) != 0)
         return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
     const std::string fd = std::to_string(ready[1]);
     const std::string display = ":" + std::to_string(2000 + getpid() % 5000);
     std::vector<std::string> words = {"Xvfb", display, "-displayfd", fd, "-nolisten", "tcp"};
@@ -41,8 +37,22 @@ TestXServer::TestXServer(int screenWidth, int screenHeight)
     for (std::string &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    const bool spawned = posix_spawn(&server_, xvfb, &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    server_ = fork();
+    if (server_ == 0) {
+        // The server goes with the test process, even one a sanitizer ends at once, and holds none of its
+        // output: ctest waits for the output to close.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        close(ready[0]);
+        execve(xvfb, argv.data(), environ);
+        _exit(127);
+    }
+    const bool spawned = server_ > 0;
     close(ready[1]);
     ready_ = ready[0];
     char number[16];
