@@ -286,8 +286,9 @@ BENCH_CALLBACK CallTimerAchizAnalizor(int, int, int event, void *, int, int)
         return 0;
     // Taking a block never waits, and both instruments take from the one recording into the same buffers:
     // while the oscilloscope acquires this finds its blocks already taken, and once it is closed (or never
-    // opened) the analyser goes on acquiring by itself.
-    AchizitioneazaBloc();
+    // opened) the analyser goes on acquiring by itself. What it takes is drawn at once.
+    if (AchizitioneazaBloc())
+        AfiseazaBloculNou();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "osciloscop.h"
 
 #include "Wavora.h"
+#include "analizor.h"
 #include "arrays.h"
 #include "general.h"
 #include "osciloscop_afisare.h"
@@ -81,6 +82,14 @@ void PrimesteBlocAchizitionat(int urmeaza)
     numarBlocuriAchizitionate++;
 }
 
+void AfiseazaBloculNou(void)
+{
+    if (osciloscop > 0 && ResetTimer(osciloscop, OSCILOSCOP_TIMER_AFIS) == 1)
+        CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    if (analizor > 0 && ResetTimer(analizor, ANALIZOR_TIMER_AFIS) == 1)
+        CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+}
+
 void InchideInstrumentAchizitie(int panel, int launcher, int *panelIsHided)
 {
     wiStopRecord(IDTaskAchizitie);
@@ -101,8 +110,11 @@ BENCH_CALLBACK CallTimerAchizOsc(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
-    AchizitioneazaBloc();
+    const int blocNou = AchizitioneazaBloc();
     achizitieEnable = 1;
+    // Each block is drawn as soon as it is taken, once, rather than at the display timer's next tick.
+    if (blocNou)
+        AfiseazaBloculNou();
     return 0;
 }
 

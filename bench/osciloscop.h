@@ -77,6 +77,9 @@ extern int numarBlocuriAchizitionate;
 // its continuous recording (both refused harmlessly once done), then takes the next block if the device
 // has recorded it (PrimesteBlocAchizitionat). Returns 1 when a block was taken, 0 when none was ready.
 int AchizitioneazaBloc(void);
+// Has each shown acquisition display (oscilloscope, analyser) draw the block just taken, at once, and starts
+// its display timer's interval again: that timer then ticks only when blocks stop coming in.
+void AfiseazaBloculNou(void);
 // Takes the block recorded into the raw buffers: the blocks held move back one place (the latest into the
 // previous-block buffers, the previous one before it), the new one is scaled into the scaled buffers and
 // counted. `urmeaza` is 1 when it follows the latest block held with no frame lost.

@@ -32,6 +32,28 @@ void BenchTimer::setRunning(bool running)
         timer_.stop();
 }
 
+void BenchTimer::restart()
+{
+    if (timer_.isActive())
+        timer_.start();
+}
+
+int ResetTimer(int panel, int control)
+{
+    if (!findPanel(panel))
+        return UIEInvalidPanel;
+    QWidget *widget = findControl(panel, control);
+    if (!widget)
+        return UIEInvalidControl;
+    auto *timer = qobject_cast<BenchTimer *>(widget);
+    if (!timer)
+        return UIEWrongControlKind;
+    if (!timer->isRunning())
+        return 0;
+    timer->restart();
+    return 1;
+}
+
 void BenchTimer::tick()
 {
     if (inTick_ || quitRequested())

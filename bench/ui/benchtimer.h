@@ -16,6 +16,8 @@ public:
     // Started when the panel is shown, stopped when it is hidden.
     void setRunning(bool running);
     bool isRunning() const { return timer_.isActive(); }
+    // A running timer's interval starts again from now.
+    void restart();
     int intervalMs() const { return timer_.interval(); }
 
 private:

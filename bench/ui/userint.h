@@ -39,6 +39,9 @@ int InitUIRunTimeEx(void *instance, char *argv[], void *reserved);
 int LoadPanel(int parentPanel, const char *fileName, int panelId);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
+// Starts a timer control's interval again from now, so its next tick comes a whole interval later. Returns
+// 1 when the timer was ticking (its panel shown), 0 when it is stopped (its panel hidden), which it stays.
+int ResetTimer(int panel, int control);
 
 // Runs an event loop until QuitUserInterface; may be called inside a callback (a nested loop).
 int RunUserInterface(void);

@@ -1,7 +1,7 @@
 // The acquisition both instruments share, on their real panels (headless), hearing a frame counter through
 // the loopback cable (every frame played is the next count): a tick never waits for the device, the blocks
 // taken follow one another frame by frame with the previous one kept, whichever instrument takes them, and
-// the analyser stays live once the oscilloscope is closed.
+// the analyser stays live once the oscilloscope is closed; each shown display draws every block once.
 #include "acquisition_support.h"
 
 #include "analizor.h"
@@ -147,6 +147,35 @@ TEST_F(SharedAcquisition, BothInstrumentsTakeFromTheOneRecordingWithoutAGap)
     ASSERT_TRUE(uitest::waitUntil([] { return blocAchizContiguu == 1; }, 5000));
     EXPECT_EQ(checkBlocks(40), 40);
     EXPECT_EQ(achizitieEnable, 1);
+}
+
+// Both shown, each display draws every block once, as it is taken: none twice, none skipped; and nothing
+// between blocks (the display timers tick only when blocks stop coming).
+TEST_F(SharedAcquisition, EachShownDisplayDrawsEveryBlockOnceAsItIsTaken)
+{
+    showBoth();
+    ASSERT_TRUE(uitest::waitUntil([] { return blocAchizContiguu == 1; }, 5000));
+    constexpr double mark = -1.0;  // what no drawing leaves: each sets a frequency and a power >= 0
+    frecventaAchizCanal1 = mark;
+    bufferAchizSpectruCanal1[0] = mark;
+    const int first = numarBlocuriAchizitionate;
+    std::vector<int> oscilloscopeDrew, analyserDrew;
+    EXPECT_TRUE(uitest::waitUntil(
+        [&] {
+            if (frecventaAchizCanal1 != mark)
+                oscilloscopeDrew.push_back(numarBlocuriAchizitionate);
+            if (bufferAchizSpectruCanal1[0] != mark)
+                analyserDrew.push_back(numarBlocuriAchizitionate);
+            frecventaAchizCanal1 = mark;
+            bufferAchizSpectruCanal1[0] = mark;
+            return numarBlocuriAchizitionate >= first + 30;
+        },
+        5000));
+    std::vector<int> taken;
+    for (int block = first + 1; block <= numarBlocuriAchizitionate; block++)
+        taken.push_back(block);
+    EXPECT_EQ(oscilloscopeDrew, taken);
+    EXPECT_EQ(analyserDrew, taken);
 }
 
 // Once the oscilloscope had acquired and was closed, the analyser showed the last block for good.
