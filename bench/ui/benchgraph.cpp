@@ -1,5 +1,7 @@
 // Graph control of the run-time (see benchgraph.h).
 #include "benchgraph.h"
+
+#include "cached_grid.h"
 #include "column_curve.h"
 
 #include "division_scale_draw.h"
@@ -94,7 +96,7 @@ BenchGraph::BenchGraph(QWidget *parent)
     // every tick, so the copy only costs memory (a canvas-sized pixmap per graph).
     if (auto *plotCanvas = qobject_cast<QwtPlotCanvas *>(canvas()))
         plotCanvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
-    auto *grid = new QwtPlotGrid;
+    auto *grid = new CachedGrid;
     grid->setMajorPen(QColor(90, 90, 90), 0, Qt::DotLine);
     grid->attach(this);
     setAxisMaxMajor(QwtPlot::xBottom, horizontalDivisions);
