@@ -1,13 +1,13 @@
 // Test window manager (see test_window_manager.h).
 #include "test_window_manager.h"
 
+#include "test_child.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,18 +71,7 @@ TestWindowManager::TestWindowManager(const std::string &display)
     for (char **variable = environ; *variable; ++variable)
         if (std::string(*variable).rfind("DISPLAY=", 0) != 0)
             variables.emplace_back(*variable);
-    std::vector<char *> environment;
-    for (std::string &variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char *argv[] = {const_cast<char *>("openbox"), nullptr};
-    if (posix_spawn(&manager_, openbox, &actions, nullptr, argv, environment.data()) != 0)
-        manager_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    manager_ = startTestChild(openbox, {}, variables);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (manager_ > 0 && !managing_ && std::chrono::steady_clock::now() < deadline) {
         managing_ = managerAnnounced(display);

@@ -1,14 +1,12 @@
 // Test X server (see test_x_server.h).
 #include "test_x_server.h"
 
-#include <fcntl.h>
+#include "test_child.h"
+
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace uitest {
 
@@ -28,38 +26,17 @@ TestXServer::TestXServer(int screenWidth, int screenHeight)
     int ready[2];
     if (!installed() || pipe(ready) != 0)
         return;
-    const std::string fd = std::to_string(ready[1]);
     const std::string display = ":" + std::to_string(2000 + getpid() % 5000);
-    std::vector<std::string> words = {"Xvfb", display, "-displayfd", fd, "-nolisten", "tcp"};
+    std::vector<std::string> arguments = {display, "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"};
     if (screenWidth > 0 && screenHeight > 0)
-        words.insert(words.end(), {"-screen", "0", std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"});
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    server_ = fork();
-    if (server_ == 0) {
-        // The server goes with the test process, even one a sanitizer ends at once, and holds none of its
-        // output: ctest waits for the output to close.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        close(ready[0]);
-        execve(xvfb, argv.data(), environ);
-        _exit(127);
-    }
-    const bool spawned = server_ > 0;
+        arguments.insert(arguments.end(),
+                         {"-screen", "0", std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"});
+    server_ = startTestChild(xvfb, arguments, {}, ready[1]);
     close(ready[1]);
     ready_ = ready[0];
     char number[16];
-    if (spawned && read(ready_, number, sizeof(number)) > 0)
+    if (server_ > 0 && read(ready_, number, sizeof(number)) > 0)
         display_ = display;
-    if (!spawned)
-        server_ = -1;
 }
 
 TestXServer::~TestXServer()
