@@ -23,6 +23,18 @@ void runTimers(Panel &panel, bool running)
         timer->setRunning(running);
 }
 
+// A hidden panel gives back its window-system window and the backing store it painted into (megabytes
+// for a panel with graphs); showing it again makes new ones, with the panel's geometry, values and focus,
+// which belong to its widgets. QWidget::destroy() is protected: a member pointer named through a derived
+// class reaches it.
+struct NativeWindowRelease : QWidget {
+    static void release(QWidget *window)
+    {
+        void (QWidget::*destroyNative)(bool, bool) = &NativeWindowRelease::destroy;
+        (window->*destroyNative)(true, true);
+    }
+};
+
 // The close box never destroys a panel: it runs the close command, which hides the panel itself.
 class CloseBox : public QObject {
 public:
@@ -270,5 +282,6 @@ int HidePanel(int panel)
     runTimers(*found, false);
     settingsPanelHiding(*found);
     found->window->hide();
+    NativeWindowRelease::release(found->window.get());
     return 0;
 }

@@ -1,6 +1,6 @@
 // Panels and controls of the run-time on real widgets: loading and its failures, commit events of each
 // control kind, values shown without events, dimming, timers that tick only while their panel is
-// shown, and the window's close box.
+// shown, hidden panels that give back their window memory and keep what they show, and the window's close box.
 #include "runtime_fixture.h"
 
 #include "ui/benchtimer.h"
@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -410,6 +411,46 @@ TEST_F(RuntimePanel, TimerTicksAtItsFileIntervalOnlyWhileThePanelIsShown)
 
     DisplayPanel(panel);
     EXPECT_TRUE(uitest::waitUntil([] { return !eventsOf(RUNTIME_TIMER).empty(); }));
+}
+
+// A hidden panel has no window-system window and no backing store; shown again it has both, at the same
+// place and size, with its values, its graph's plot and the control that had the focus.
+TEST_F(RuntimePanel, HiddenPanelGivesBackItsWindowMemoryAndKeepsWhatItShows)
+{
+    QWidget *window = uitest::panelWindow(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(140, 90);
+    window->resize(window->width() + 37, window->height() + 21);
+    SetCtrlVal(panel, RUNTIME_NUMERIC, 123.5);
+    SetCtrlVal(panel, RUNTIME_SWITCH, 1);
+    const double points[] = {0.1, -0.4, 0.7, 0.2};
+    PlotY(panel, RUNTIME_GRAPH, points, 4, VAL_DOUBLE, 0, 0, 0, 1, VAL_GREEN);
+    QWidget *focused = uitest::control(panel, RUNTIME_NUMERIC);
+    window->activateWindow();
+    focused->setFocus();
+    ASSERT_TRUE(uitest::waitUntil([focused] { return focused->hasFocus(); }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(window->backingStore(), nullptr);
+    const QRect geometry = window->geometry();
+    const QImage graph = uitest::control(panel, RUNTIME_GRAPH)->grab().toImage();
+
+    HidePanel(panel);
+    EXPECT_EQ(window->backingStore(), nullptr);
+    EXPECT_EQ(window->windowHandle(), nullptr);
+
+    DisplayPanel(panel);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_NE(window->backingStore(), nullptr);
+    EXPECT_EQ(window->geometry(), geometry);
+    double value = 0;
+    int on = 0;
+    GetCtrlVal(panel, RUNTIME_NUMERIC, &value);
+    GetCtrlVal(panel, RUNTIME_SWITCH, &on);
+    EXPECT_DOUBLE_EQ(value, 123.5);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(window->focusWidget(), focused);
+    EXPECT_TRUE(uitest::waitUntil([focused] { return focused->hasFocus(); }));
+    EXPECT_EQ(uitest::control(panel, RUNTIME_GRAPH)->grab().toImage(), graph);
 }
 
 TEST_F(RuntimePanel, CloseBoxRunsTheCloseCommandAndKeepsThePanel)
