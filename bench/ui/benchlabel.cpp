@@ -56,6 +56,8 @@ void BenchLabel::keepRoom()
         ownMinimum_ = minimumSize();
         ownMaximum_ = maximumSize();
         roomText_ = QSize(0, 0);
+        for (const QString &reserved : roomFor_)
+            roomText_ = roomText_.expandedTo(roomFor(reserved));
     }
     roomText_ = roomText_.expandedTo(room);
     // The label's own size for this text, grown by what the room holds beyond the text as laid out.
@@ -75,6 +77,14 @@ void BenchLabel::letGo()
     held_ = false;
     setMinimumSize(ownMinimum_);
     setMaximumSize(ownMaximum_);
+}
+
+bool BenchLabel::event(QEvent *event)
+{
+    const bool handled = QLabel::event(event);
+    if (event->type() == QEvent::Polish && !roomFor_.isEmpty())  // the panel file's properties are set
+        keepRoom();
+    return handled;
 }
 
 void BenchLabel::changeEvent(QEvent *event)

@@ -6,10 +6,14 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 #include <vector>
 
 class BenchLabel : public QLabel {
     Q_OBJECT
+    // Texts whose room the label holds from its first showing (the widest and tallest of them), so the
+    // first of them it shows moves nothing around it.
+    Q_PROPERTY(QStringList roomFor MEMBER roomFor_)
 public:
     explicit BenchLabel(QWidget *parent = nullptr);
 
@@ -20,12 +24,14 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void letGo();
     QSize roomFor(const QString &text);
 
 
+    QStringList roomFor_;
     bool held_ = false;
     QSize roomText_;  // the room (see roomFor) of the widest and tallest text the held size was made for
     QSize ownMinimum_;

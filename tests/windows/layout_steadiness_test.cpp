@@ -1,8 +1,9 @@
 // Panels keep their layout whatever their readouts and messages show: a long message wraps in its place
-// instead of widening its window.
+// instead of widening its window; the oscilloscope's cursor readouts have their room before they show.
 #include "forma_wav.h"
 #include "general.h"
 #include "generator.h"
+#include "osciloscop.h"
 #include "ui/uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
@@ -60,6 +61,58 @@ TEST_F(GeneratorLayout, ALongRefusalMessageWrapsWithoutWideningTheWindow)
         EXPECT_TRUE(uitest::waitUntil([message] { return message->heightForWidth(message->width()) <= message->height(); },
                                       1000))
             << "the whole message is shown: " << message->height() << " of " << message->heightForWidth(message->width());
+    }
+}
+
+class OscilloscopeLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        osciloscop = LoadPanel(0, "osciloscop.uir", 1);
+        ASSERT_GT(osciloscop, 0);
+        window = uitest::panelWindow(osciloscop);
+        DisplayPanel(osciloscop);
+        QApplication::processEvents();
+        graph = uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->geometry();
+        size = window->size();
+        minimum = window->minimumSizeHint();
+    }
+    void TearDown() override
+    {
+        HidePanel(osciloscop);
+        uitest::discardPanels();
+        osciloscop = 0;
+    }
+    void expectNothingMoved(const std::string &after)
+    {
+        QApplication::processEvents();
+        EXPECT_EQ(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->geometry(), graph) << after;
+        EXPECT_EQ(window->size(), size) << after;
+        EXPECT_EQ(window->minimumSizeHint(), minimum) << after;
+    }
+
+    QWidget *window = nullptr;
+    QRect graph;
+    QSize size, minimum;
+};
+
+// The cursor readouts, empty while the cursors are off, took their lines from the graph when they came.
+TEST_F(OscilloscopeLayout, SwitchingTheCursorsOnMovesNothing)
+{
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 4.0);  // two time axes: the most lines
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    expectNothingMoved("cursors on");
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    expectNothingMoved("cursors off");
+}
+
+// A channel's first duty cycle made its measurements wider, and the graph narrower, for good.
+TEST_F(OscilloscopeLayout, TheWidestMeasurementsMoveNothing)
+{
+    for (int control : {OSCILOSCOP_MASURATORI_CANAL1, OSCILOSCOP_MASURATORI_CANAL2}) {
+        SetCtrlVal(osciloscop, control, "f 21533.20 Hz  T 0.0464 ms\nVpp 2.000 FS  mean -0.500 FS\n"
+                                        "RMS 0.707 FS  AC 0.707 FS  duty 50.0 %");
+        expectNothingMoved("a duty cycle on control " + std::to_string(control));
     }
 }
 
