@@ -444,6 +444,39 @@ void BenchGraph::replot()
         QwtPlot::replot();
 }
 
+void BenchGraph::updateLayout()
+{
+    if (!leftAxisGroup_.isEmpty())
+        alignLeftAxes();
+    QwtPlot::updateLayout();
+}
+
+void BenchGraph::alignLeftAxes()
+{
+    std::vector<BenchGraph *> group;
+    for (BenchGraph *graph : window()->findChildren<BenchGraph *>())
+        if (graph->leftAxisGroup_ == leftAxisGroup_)
+            group.push_back(graph);
+    double widest = 0;
+    for (BenchGraph *graph : group) {
+        QwtScaleDraw *labels = graph->axisScaleDraw(QwtPlot::yLeft);
+        const double held = labels->minimumExtent();
+        labels->setMinimumExtent(0);
+        widest = std::max(widest, labels->extent(graph->axisWidget(QwtPlot::yLeft)->font()));
+        labels->setMinimumExtent(held);
+    }
+    widest = std::ceil(widest);
+    for (BenchGraph *graph : group) {
+        QwtScaleDraw *labels = graph->axisScaleDraw(QwtPlot::yLeft);
+        if (labels->minimumExtent() == widest)
+            continue;
+        labels->setMinimumExtent(widest);
+        graph->axisWidget(QwtPlot::yLeft)->updateGeometry();
+        if (graph != this)
+            graph->updateLayout();  // finds the group aligned already
+    }
+}
+
 namespace {
 
 double drawnValue(double y, bool logarithmic, double floor)

@@ -32,6 +32,9 @@ class BenchGraph : public QwtPlot {
     Q_OBJECT
     // Shadows QWidget's cursor property, so the panel file's "cursor" flag reaches the graph.
     Q_PROPERTY(bool cursor MEMBER cursorWanted_)
+    // Graphs of one window with the same group name keep their left axes equally wide (the widest
+    // labels' room), so their canvases and x axes line up whatever each one's y labels are.
+    Q_PROPERTY(QString leftAxisGroup MEMBER leftAxisGroup_)
 public:
     struct DrawnPlot {
         int handle;
@@ -101,6 +104,7 @@ public:
     // Redraws the graph; its axes are worked out again only when something touched them since the last
     // replot (a range, title, scale, shown axis, font or size) or an axis follows its data.
     void replot() override;
+    void updateLayout() override;
 
 signals:
     void cursorMoved();
@@ -111,6 +115,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void alignLeftAxes();
+
+    QString leftAxisGroup_;
+
     struct Plot {
         int handle;
         QwtPlotCurve *curve;  // draws straight from x and y (or shownY): moving a Plot keeps their storage

@@ -1,5 +1,7 @@
 // Panels keep their layout whatever their readouts and messages show: a long message wraps in its place
-// instead of widening its window; the oscilloscope's cursor readouts have their room before they show.
+// instead of widening its window; the oscilloscope's readouts have their room before they show; the
+// analyser's two graphs keep their frequency axes aligned whatever power scale each shows.
+#include "analizor.h"
 #include "forma_wav.h"
 #include "general.h"
 #include "generator.h"
@@ -114,6 +116,35 @@ TEST_F(OscilloscopeLayout, TheWidestMeasurementsMoveNothing)
                                         "RMS 0.707 FS  AC 0.707 FS  duty 50.0 %");
         expectNothingMoved("a duty cycle on control " + std::to_string(control));
     }
+}
+
+// Where a graph's canvas, and so its frequency axis, starts in the analyser's window.
+int canvasLeft(int graph)
+{
+    BenchGraph *shown = uitest::graph(analizor, graph);
+    shown->replot();
+    QApplication::processEvents();
+    return shown->canvas()->mapTo(uitest::panelWindow(analizor), QPoint(0, 0)).x();
+}
+
+// The power axes as the analyser sets them: dBFS on one channel only ("-140" is narrower than "1e-10")
+// moved that graph's frequency axis against the other's; then a linear scale on the other.
+TEST(AnalyserLayout, BothGraphsKeepTheirFrequencyAxesAlignedWhateverTheirPowerScales)
+{
+    analizor = LoadPanel(0, "analizor.uir", 1);
+    ASSERT_GT(analizor, 0);
+    DisplayPanel(analizor);
+    QApplication::processEvents();
+    EXPECT_EQ(canvasLeft(ANALIZOR_GRAPH_CANAL1), canvasLeft(ANALIZOR_GRAPH_CANAL2));
+    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL2, ATTR_LIN_LOG, 0);
+    ASSERT_EQ(SetGraphAxis(analizor, ANALIZOR_GRAPH_CANAL2, VAL_LEFT_YAXIS, -140, 20, "Power (dBFS)"), 0);
+    EXPECT_EQ(canvasLeft(ANALIZOR_GRAPH_CANAL1), canvasLeft(ANALIZOR_GRAPH_CANAL2)) << "dBFS on channel 2";
+    SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL1, ATTR_LIN_LOG, 0);
+    SetAxisScalingMode(analizor, ANALIZOR_GRAPH_CANAL1, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
+    EXPECT_EQ(canvasLeft(ANALIZOR_GRAPH_CANAL1), canvasLeft(ANALIZOR_GRAPH_CANAL2)) << "linear on channel 1";
+    HidePanel(analizor);
+    uitest::discardPanels();
+    analizor = 0;
 }
 
 }  // namespace
