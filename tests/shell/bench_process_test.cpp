@@ -199,6 +199,23 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusablePlatform{"SilentXServerPort", {}, {}, true}),
     [](const ::testing::TestParamInfo<UnusablePlatform> &info) { return std::string(info.param.name); });
 
+// The environment of a bench on the test's X server and the loopback cable, without the variables
+// `removed`, with those `added`.
+std::vector<std::string> onXServer(const uitest::TestXServer &server, std::vector<std::string> removed = {},
+                                   std::vector<std::string> added = {})
+{
+    removed.insert(removed.end(), displayVariables.begin(), displayVariables.end());
+    added.push_back("DISPLAY=" + server.display());
+    added.push_back("WAVORA_DEVICE=loopback");
+#ifdef __SANITIZE_THREAD__
+    // On an X server Qt runs a D-Bus thread whose hand-offs (atomics inside Qt's libraries, which are not
+    // built for ThreadSanitizer) are reported as races: this child, here for its X connection, reports none.
+    removed.push_back("TSAN_OPTIONS");
+    added.push_back("TSAN_OPTIONS=report_bugs=0");
+#endif
+    return environmentWithout(removed, added);
+}
+
 // The display check's own connection to the X server must not leave Qt's to a server that resets
 // itself in between (a fresh Xvfb, as xvfb-run starts it, resets when its last client leaves).
 TEST_F(BenchProcess, RunsOnAFreshXServer)
@@ -207,14 +224,7 @@ TEST_F(BenchProcess, RunsOnAFreshXServer)
         GTEST_SKIP() << "Xvfb is not installed";
     const uitest::TestXServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    std::vector<std::string> removed = displayVariables, added = {"DISPLAY=" + server.display(), "WAVORA_DEVICE=loopback"};
-#ifdef __SANITIZE_THREAD__
-    // On an X server Qt runs a D-Bus thread whose hand-offs (atomics inside Qt's libraries, which are not
-    // built for ThreadSanitizer) are reported as races: this child, here for its X connection, reports none.
-    removed.push_back("TSAN_OPTIONS");
-    added.push_back("TSAN_OPTIONS=report_bugs=0");
-#endif
-    start(BENCH_EXECUTABLE, {}, environmentWithout(removed, added), folder);
+    start(BENCH_EXECUTABLE, {}, onXServer(server), folder);
     EXPECT_EQ(waitForExit(1.5), -1000) << "bench ended early: " << stderrText();
 }
 
@@ -253,15 +263,7 @@ TEST_P(BenchGlIntegration, MapsOpenGlOnlyWhenTheEnvironmentAsks)
         GTEST_SKIP() << "Xvfb is not installed";
     const uitest::TestXServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    std::vector<std::string> removed = displayVariables, added = GetParam().environment;
-    removed.push_back("QT_XCB_GL_INTEGRATION");
-    added.push_back("DISPLAY=" + server.display());
-    added.push_back("WAVORA_DEVICE=loopback");
-#ifdef __SANITIZE_THREAD__
-    removed.push_back("TSAN_OPTIONS");
-    added.push_back("TSAN_OPTIONS=report_bugs=0");
-#endif
-    start(BENCH_EXECUTABLE, {}, environmentWithout(removed, added), folder);
+    start(BENCH_EXECUTABLE, {}, onXServer(server, {"QT_XCB_GL_INTEGRATION"}, GetParam().environment), folder);
     ASSERT_EQ(waitForExit(1.5), -1000) << "bench ended early: " << stderrText();
     const std::set<std::string> libraries = mappedGlDrivers(child.pid);
     std::string names;
