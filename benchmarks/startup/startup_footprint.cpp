@@ -2,9 +2,16 @@
 // QwtPlot with a 2048-point curve, built here. Each run is a process of its own (this program again, in
 // the mode named by its first argument), timed from just before it is spawned to its main window
 // shown and painted once. bench's peak is read after every panel has been opened once through its
-// launch command and has run for a while; the reference's after the same wait. Prints medians and
+// launch command and has run for a while (all of them shown at once, and again with each closed by its
+// close command before the next is opened); the reference's after the same wait. Prints medians and
 // the ratios bench / reference.
+#include "analizor.h"
 #include "general.h"
+#include "generator.h"
+#include "ma.h"
+#include "mfmp.h"
+#include "mia.h"
+#include "osciloscop.h"
 #include "ui/uitest.h"
 #include "ui/userint.h"
 
@@ -88,14 +95,21 @@ void runStep(size_t step, int delayMs)
     });
 }
 
-int runBench(char *argv[])
+// `closing`: each panel is closed by its close command before the next one is opened.
+int runBench(char *argv[], bool closing)
 {
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return 1;
     uitest::setPanelFolder(BENCH_PANELS_DIR);
     steps.push_back(noteShown);
-    for (CtrlCallbackPtr launcher : {CallGen, CallSpec, CallOsc, CallMA, CallMFMP, CallMIA})
-        steps.push_back([launcher] { launcher(bench, 0, EVENT_COMMIT, nullptr, 0, 0); });
+    const std::pair<CtrlCallbackPtr, CtrlCallbackPtr> instruments[] = {
+        {CallGen, OnOffGenerator}, {CallSpec, OnOffAnalizor}, {CallOsc, OnOffOsciloscop},
+        {CallMA, OnOffMA},         {CallMFMP, OnOffMFMP},     {CallMIA, OnOffMIA}};
+    for (const auto &[launcher, closer] : instruments) {
+        steps.push_back([launcher = launcher] { launcher(bench, 0, EVENT_COMMIT, nullptr, 0, 0); });
+        if (closing)
+            steps.push_back([closer = closer] { closer(0, 0, EVENT_COMMIT, nullptr, 0, 0); });
+    }
     steps.push_back([] {
         report();
         CallQUIT(bench, 0, EVENT_COMMIT, nullptr, 0, 0);
@@ -181,19 +195,23 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && (std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "reference") == 0)) {
+    if (argc == 3 && (std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "bench-closing") == 0 ||
+                      std::strcmp(argv[1], "reference") == 0)) {
         spawnedAtMs = std::atof(argv[2]);
-        return std::strcmp(argv[1], "bench") == 0 ? runBench(argv) : runReference(argc, argv);
+        if (std::strcmp(argv[1], "reference") == 0)
+            return runReference(argc, argv);
+        return runBench(argv, std::strcmp(argv[1], "bench-closing") == 0);
     }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     if (runs <= 0) {
         std::fprintf(stderr, "startup_footprint: the number of runs must be positive\n");
         return 2;
     }
-    std::vector<double> benchShown, benchPeak, referenceShown, referencePeak;
+    std::vector<double> benchShown, benchPeak, referenceShown, referencePeak, closingPeak;
     for (int i = 0; i < runs; ++i) {
-        Run benchRun{}, referenceRun{};
-        if (!spawnRun("reference", referenceRun) || !spawnRun("bench", benchRun)) {
+        Run benchRun{}, referenceRun{}, closingRun{};
+        if (!spawnRun("reference", referenceRun) || !spawnRun("bench", benchRun) ||
+            !spawnRun("bench-closing", closingRun)) {
             std::fprintf(stderr, "startup_footprint: a run failed (run it with a platform, e.g. offscreen)\n");
             return 1;
         }
@@ -201,6 +219,7 @@ int main(int argc, char *argv[])
         referencePeak.push_back(referenceRun.peakMB);
         benchShown.push_back(benchRun.shownMs);
         benchPeak.push_back(benchRun.peakMB);
+        closingPeak.push_back(closingRun.peakMB);
     }
     const double shownRatio = median(benchShown) / median(referenceShown);
     const double peakRatio = median(benchPeak) / median(referencePeak);
@@ -211,5 +230,8 @@ int main(int argc, char *argv[])
     std::printf("%-44s %22.1f %20.1f\n", "bench: main panel / every panel opened once", median(benchShown),
                 median(benchPeak));
     std::printf("%-44s %22.2f %20.2f\n", "ratio bench / reference", shownRatio, peakRatio);
+    std::printf("%-44s %22s %20.1f\n", "bench: each panel opened, then closed", "", median(closingPeak));
+    std::printf("%-44s %22s %20.2f\n", "ratio bench (each closed) / reference", "",
+                median(closingPeak) / median(referencePeak));
     return 0;
 }
