@@ -47,14 +47,25 @@ int modDeclansareAnterior = DECLANSARE_OFF;
 int declansareArmata = 0;
 std::chrono::steady_clock::time_point ultimaDeclansare;
 
-// The one place where a level in full scale becomes a shown value with its unit: FS, and volts beside it
-// when the channel's input is calibrated.
-std::string TextNivel(double fs, int canal)
+// A level in full scale as it is shown, never "-0.000".
+double NivelAratat(double fs) { return std::fabs(fs) < 5e-4 ? 0.0 : fs; }
+
+std::string TextFS(double fs)
 {
     char text[32];
-    const double shown = std::fabs(fs) < 5e-4 ? 0.0 : fs;  // never "-0.000"
-    std::snprintf(text, sizeof text, "%.3f FS", shown);
-    return text + TextVolti(DIRECTIE_INTRARE, canal, shown);
+    std::snprintf(text, sizeof text, "%.3f FS", NivelAratat(fs));
+    return text;
+}
+
+// A cursor readout's level: FS, and volts beside it when the channel's input is calibrated.
+std::string TextNivel(double fs, int canal) { return TextFS(fs) + TextVolti(DIRECTIE_INTRARE, canal, NivelAratat(fs)); }
+
+// A measured level: volts in place of FS when the channel's input is calibrated, so the measurements keep
+// the width their room is made for (both units side by side would widen them and narrow the graph).
+std::string TextNivelMasurat(double fs, int canal)
+{
+    const double volti = VoltiPeFS(DIRECTIE_INTRARE, canal);
+    return volti > 0.0 ? TextSemnificativ(NivelAratat(fs) * volti, "V") : TextFS(fs);
 }
 
 // The zoom a trace is drawn with. Below 1 (0 and NaN included) the whole block is drawn, as at zoom 1, and
@@ -224,8 +235,9 @@ std::string TextMasuratori(const double *buffer, int canal, std::string &frecven
     char durata[32] = "duty ---";
     if (m.hasDuty)
         std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
-    return std::string(frecventa) + "\nVpp " + TextNivel(m.peakToPeak, canal) + "  mean " + TextNivel(m.mean, canal) +
-           "\nRMS " + TextNivel(m.rmsTotal, canal) + "  AC " + TextNivel(m.rmsAC, canal) + "  " + durata;
+    return std::string(frecventa) + "\nVpp " + TextNivelMasurat(m.peakToPeak, canal) + "  mean " +
+           TextNivelMasurat(m.mean, canal) + "\nRMS " + TextNivelMasurat(m.rmsTotal, canal) + "  AC " +
+           TextNivelMasurat(m.rmsAC, canal) + "  " + durata;
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as

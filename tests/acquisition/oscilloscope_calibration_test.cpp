@@ -1,10 +1,12 @@
 // Calibration of the inputs with the oscilloscope on its real panel and the loopback cable: uncalibrated,
-// the measurements show FS only; measured against a known RMS voltage, a channel's levels show their volts
-// beside FS (the other channel's do not); an input too weak to measure is refused with the reason.
+// the measurements show FS only; measured against a known RMS voltage, a channel's measured levels show in
+// volts, its cursor readouts volts beside FS (the other channel's FS only), and nothing on the panel moves;
+// an input too weak to measure is refused with the reason.
 #include "calibrare.h"
 #include "oscilloscope_fixture.h"
 #include "ui_driver.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <cmath>
@@ -52,7 +54,7 @@ TEST_F(InputCalibration, UncalibratedMeasurementsShowFullScaleOnly)
     EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains(" V)"));
 }
 
-TEST_F(InputCalibration, MeasuredAgainstAKnownVoltageTheChannelShowsVoltsBesideFullScale)
+TEST_F(InputCalibration, MeasuredAgainstAKnownVoltageTheChannelShowsVolts)
 {
     playSignal(sineLoop(4410, 100, 0.5), sineLoop(4410, 9, 0.5));
     ASSERT_TRUE(awaitFreshOscilloscope());
@@ -65,15 +67,42 @@ TEST_F(InputCalibration, MeasuredAgainstAKnownVoltageTheChannelShowsVoltsBesideF
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
     const QString shown = labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1);
     // Volts to 4 significant digits, in mV below 1 V.
-    const QRegularExpressionMatch rms =
-        QRegularExpression(R"(RMS ([0-9.]+) FS \(([0-9]+\.[0-9]+) (m?)V\))").match(shown);
+    const QRegularExpressionMatch rms = QRegularExpression(R"(RMS ([0-9]+\.[0-9]+) (m?)V )").match(shown);
     ASSERT_TRUE(rms.hasMatch()) << shown.toStdString();
-    EXPECT_EQ(rms.captured(2).size(), 5) << "4 significant digits: " << shown.toStdString();
-    const double volts = rms.captured(2).toDouble() * (rms.captured(3) == "m" ? 1e-3 : 1.0);
-    EXPECT_NEAR(volts, rms.captured(1).toDouble() * VoltiPeFS(DIRECTIE_INTRARE, 1), 0.002);
+    EXPECT_EQ(rms.captured(1).size(), 5) << "4 significant digits: " << shown.toStdString();
+    const double volts = rms.captured(1).toDouble() * (rms.captured(2) == "m" ? 1e-3 : 1.0);
     EXPECT_NEAR(volts, 1.0, 0.01) << "the known voltage reads back";
-    EXPECT_TRUE(shown.contains(QRegularExpression(R"(Vpp [0-9.]+ FS \([0-9.]+ V\))"))) << shown.toStdString();
-    EXPECT_FALSE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains(" V)"));
+    EXPECT_TRUE(shown.contains(QRegularExpression(R"(Vpp [0-9.]+ V  mean -?[0-9.]+ m?V)"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(" FS")) << shown.toStdString();
+    const QString other = labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2);
+    EXPECT_TRUE(other.contains(" FS") && !other.contains(" V")) << other.toStdString();
+}
+
+// Calibrated levels in the measurements, and the cursor readouts with volts beside FS, take no more room
+// than their panel keeps for them: calibrating both inputs moves neither the graph nor the window (both
+// units side by side in the measurements narrowed the graph by a fifth).
+TEST_F(InputCalibration, CalibratingBothInputsMovesNothing)
+{
+    std::vector<double> offset = sineLoop(4410, 100, 0.5);
+    for (double &sample : offset)
+        sample -= 0.45;  // a mean below zero: the widest texts have a sign
+    playSignal(offset, sineLoop(4410, 9, 0.9));
+    SetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL2, 4.0);  // two time axes: the most cursor lines
+    uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    QWidget *window = uitest::panelWindow(osciloscop);
+    const QRect graph = uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->geometry();
+    const QSize size = window->size();
+
+    // 0.8888 V per FS gives the widest volts: "-888.8 mV", "1.777 V".
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_INTRARE, 1, 0.8888), 0);
+    ASSERT_EQ(SeteazaVoltiPeFS(DIRECTIE_INTRARE, 2, 0.8888), 0);
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    ASSERT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1).contains(" mV"));
+    QApplication::processEvents();
+    EXPECT_EQ(uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->geometry(), graph)
+        << labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL1).toStdString();
+    EXPECT_EQ(window->size(), size);
 }
 
 TEST_F(InputCalibration, EnteredOnThePanelAndTooWeakAnInputIsRefused)
@@ -94,7 +123,7 @@ TEST_F(InputCalibration, EnteredOnThePanelAndTooWeakAnInputIsRefused)
     SeteazaCalibrare(calibrare, CALIBRARE_INTRARE_CANAL2, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_EQ(VoltiPeFS(DIRECTIE_INTRARE, 2), 10.0);
     ASSERT_TRUE(awaitOscilloscopeDisplays(1));
-    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains("0.000 FS (0.000 V)"))
+    EXPECT_TRUE(labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).contains("Vpp 0.000 V  mean 0.000 V"))
         << labelText(osciloscop, OSCILOSCOP_MASURATORI_CANAL2).toStdString();
 }
 
