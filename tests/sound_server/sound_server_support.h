@@ -74,7 +74,8 @@ inline int playCounter(int bits, int *task)
 // output's own); the counter is live from the first three frames that count up. From then on each frame
 // must be the next count, and the first frame of a block must come as many counts after the previous
 // block's last as the frames the recording says it dropped between them. (A server that stalls plays
-// silence while it catches up: breaks, but no drop the recording could have told.)
+// silence while it catches up, and may skip some of what was played: breaks, but no drop the recording
+// could have told. So a told drop is wrong only where fewer frames are missing than it says.)
 class CounterFollower {
 public:
     explicit CounterFollower(int bits) : bits_(bits) {}
@@ -101,7 +102,12 @@ public:
             if (apart != expected % kCounterFrames) {
                 ++breaks_;
                 const int silence = countOf(bits_, 0, 0);
-                if (i == 0 && dropped > 0 && last_ != silence && count != silence) ++wrongDrops_;
+                if (i == 0 && dropped > 0 && last_ != silence && count != silence &&
+                    apart < expected % kCounterFrames) {
+                    ++wrongDrops_;
+                    wrongDrop_ = std::to_string(dropped) + " said to be dropped where " + std::to_string(apart - 1) +
+                                 " are missing";
+                }
             }
             last_ = count;
             ++followed_;
@@ -113,8 +119,10 @@ public:
     long followed() const { return followed_; }          // frames checked since the counter went live
     int breaks() const { return breaks_; }               // frames that did not come as counted
     long droppedReported() const { return droppedReported_; }
-    // Blocks whose reported drop the counter belies (between two frames of the counter, not of silence).
+    // Blocks whose reported drop the counter belies (between two frames of the counter, not of silence,
+    // fewer frames missing than told), and the first of them.
     int wrongDrops() const { return wrongDrops_; }
+    const std::string &wrongDrop() const { return wrongDrop_; }
 
 private:
     int bits_;
@@ -124,6 +132,7 @@ private:
     int breaks_ = 0;
     long droppedReported_ = 0;
     int wrongDrops_ = 0;
+    std::string wrongDrop_;
 };
 
 }  // namespace soundserver

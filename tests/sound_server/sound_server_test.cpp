@@ -219,7 +219,8 @@ TEST_F(SoundServer, ServerStoppedAndContinuedRecovers)
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
     EXPECT_EQ(linesWith(printed, "wavora:"), 0) << printed;
-    EXPECT_EQ(follower.wrongDrops(), 0) << follower.droppedReported() << " frames said to be dropped";
+    EXPECT_EQ(follower.wrongDrops(), 0) << follower.wrongDrop() << "; " << follower.droppedReported()
+                                        << " frames said to be dropped in all";
     EXPECT_EQ(after.droppedReported(), 0);
     EXPECT_TRUE(after.live()) << "the counter did not come back";
     EXPECT_EQ(after.breaks(), 0);
