@@ -20,8 +20,8 @@ int CheckArguments(int bins, int length)
 void AddCompensated(double &hi, double &lo, double x)
 {
     const double sum = hi + x;
-    const double xPart = sum - hi;
-    const double error = (hi - (sum - xPart)) + (x - xPart);
+    const double taken = sum - hi;
+    const double error = (hi - (sum - taken)) + (x - taken);
     lo += error;
     hi = sum + lo;
     lo -= hi - sum;
