@@ -18,24 +18,35 @@
 
 namespace {
 
-class GeneratorLayout : public ::testing::Test {
+// A panel loaded and shown for a layout case, its handle in the instrument's own global, and discarded after.
+class ShownPanel : public ::testing::Test {
 protected:
+    ShownPanel(const char *file, int &handle) : file_(file), handle_(handle) {}
     void SetUp() override
     {
-        generator = LoadPanel(0, "generator.uir", 1);
-        ASSERT_GT(generator, 0);
-        window = uitest::panelWindow(generator);
-        DisplayPanel(generator);
+        handle_ = LoadPanel(0, file_, 1);
+        ASSERT_GT(handle_, 0);
+        window = uitest::panelWindow(handle_);
+        DisplayPanel(handle_);
         QApplication::processEvents();
     }
     void TearDown() override
     {
-        HidePanel(generator);
+        HidePanel(handle_);
         uitest::discardPanels();
-        generator = 0;
+        handle_ = 0;
     }
 
     QWidget *window = nullptr;
+
+private:
+    const char *file_;
+    int &handle_;
+};
+
+class GeneratorLayout : public ShownPanel {
+protected:
+    GeneratorLayout() : ShownPanel("generator.uir", generator) {}
 };
 
 // The refusal of a WAV file names the file and the reason: with a long name, before, the generator's window
@@ -66,24 +77,17 @@ TEST_F(GeneratorLayout, ALongRefusalMessageWrapsWithoutWideningTheWindow)
     }
 }
 
-class OscilloscopeLayout : public ::testing::Test {
+class OscilloscopeLayout : public ShownPanel {
 protected:
+    OscilloscopeLayout() : ShownPanel("osciloscop.uir", osciloscop) {}
     void SetUp() override
     {
-        osciloscop = LoadPanel(0, "osciloscop.uir", 1);
-        ASSERT_GT(osciloscop, 0);
-        window = uitest::panelWindow(osciloscop);
-        DisplayPanel(osciloscop);
-        QApplication::processEvents();
+        ShownPanel::SetUp();
+        if (HasFatalFailure())
+            return;
         graph = uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->geometry();
         size = window->size();
         minimum = window->minimumSizeHint();
-    }
-    void TearDown() override
-    {
-        HidePanel(osciloscop);
-        uitest::discardPanels();
-        osciloscop = 0;
     }
     void expectNothingMoved(const std::string &after)
     {
@@ -93,7 +97,6 @@ protected:
         EXPECT_EQ(window->minimumSizeHint(), minimum) << after;
     }
 
-    QWidget *window = nullptr;
     QRect graph;
     QSize size, minimum;
 };
