@@ -16,10 +16,16 @@ constexpr UINT kMinHeaderSize = offsetof(WAVEHDR, lpNext);
 std::mutex gLiveMutex;
 std::unordered_set<const WaveStream *> gLiveStreams;
 
-WaveStream *liveStream(WaveStream *stream, WaveDirection direction)
+// A handle's type says its direction.
+constexpr WaveDirection directionOf(const WaveInDevice *) { return WaveDirection::In; }
+constexpr WaveDirection directionOf(const WaveOutDevice *) { return WaveDirection::Out; }
+
+// The open stream a handle names, or null for a handle that names none of its direction.
+template <typename Device> WaveStream *liveStream(Device *device)
 {
+    WaveStream *stream = device;
     std::lock_guard<std::mutex> lock(gLiveMutex);
-    if (!stream || !gLiveStreams.count(stream) || stream->direction != direction) return nullptr;
+    if (!stream || !gLiveStreams.count(stream) || stream->direction != directionOf(device)) return nullptr;
     return stream;
 }
 
@@ -68,20 +74,6 @@ MMRESULT openStream(WaveStream *stream, UINT deviceId, const WAVEFORMATEX *forma
     waveDeviceRecordOpen(stream->direction, "");
     std::lock_guard<std::mutex> lock(gLiveMutex);
     gLiveStreams.insert(stream);
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT closeStream(WaveStream *stream)
-{
-    {
-        std::lock_guard<std::mutex> lock(stream->mutex);
-        if (waveStreamBusy(*stream)) return WAVERR_STILLPLAYING;
-    }
-    waveStreamWake(stream);
-    MMRESULT result = stream->backend->close(stream);
-    if (result != MMSYSERR_NOERROR) return result;
-    std::lock_guard<std::mutex> lock(gLiveMutex);
-    gLiveStreams.erase(stream);
     return MMSYSERR_NOERROR;
 }
 
@@ -190,15 +182,14 @@ template <typename Caps> MMRESULT getCaps(WaveDirection direction, UINT deviceId
 }
 
 // Opens a device of either direction; the handle stays null unless the open succeeds.
-template <typename Device>
-MMRESULT openDevice(Device **device, WaveDirection direction, UINT deviceId, const WAVEFORMATEX *format,
-                    DWORD openFlags)
+template <typename Device> MMRESULT openDevice(Device **device, UINT deviceId, const WAVEFORMATEX *format,
+                                               DWORD openFlags)
 {
     if (!device) return MMSYSERR_INVALPARAM;
     *device = nullptr;
     auto *stream = new (std::nothrow) Device;
     if (!stream) return MMSYSERR_NOMEM;
-    stream->direction = direction;
+    stream->direction = directionOf(stream);
     MMRESULT result = openStream(stream, deviceId, format, openFlags);
     if (result != MMSYSERR_NOERROR) {
         delete stream;
@@ -207,40 +198,33 @@ MMRESULT openDevice(Device **device, WaveDirection direction, UINT deviceId, con
     *device = stream;
     return MMSYSERR_NOERROR;
 }
-}  // namespace
 
-// ---------------------------------------------------------------------------------------------------------
-// Wave input.
-
-MMRESULT waveInOpen(HWAVEIN *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
-                    DWORD openFlags)
+// Closes a device of either direction once no block is queued; the handle is freed only when it closes.
+template <typename Device> MMRESULT closeDevice(Device *device)
 {
-    return openDevice(device, WaveDirection::In, deviceId, format, openFlags);
-}
-
-MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    return stream ? prepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    return stream ? unprepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR *header, UINT headerSize)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    return stream ? queueBlock(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
-}
-
-MMRESULT waveInStart(HWAVEIN device)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::In);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        if (waveStreamBusy(*stream)) return WAVERR_STILLPLAYING;
+    }
+    waveStreamWake(stream);
+    MMRESULT result = stream->backend->close(stream);
+    if (result != MMSYSERR_NOERROR) return result;
+    {
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        gLiveStreams.erase(stream);
+    }
+    delete device;
+    return MMSYSERR_NOERROR;
+}
+
+// Starting: an input fills blocks from now on, an output that was paused plays again. The input counts as
+// started while its backend's hook runs, so the hook sees it started; a refused start changes nothing.
+MMRESULT startStream(WaveStream *stream)
+{
+    const bool input = stream->direction == WaveDirection::In;
+    if (input) {
         std::lock_guard<std::mutex> lock(stream->mutex);
         // A start after a stop or a reset counts no gap before its first block; a start while started
         // changes nothing.
@@ -253,22 +237,31 @@ MMRESULT waveInStart(HWAVEIN device)
         stream->started = true;
     }
     if (MMRESULT result = callHook(stream->backend->start, stream)) {
-        std::lock_guard<std::mutex> lock(stream->mutex);
-        stream->started = false;
+        if (input) {
+            std::lock_guard<std::mutex> lock(stream->mutex);
+            stream->started = false;
+        }
         return result;
+    }
+    if (!input) {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        stream->paused = false;
     }
     waveStreamWake(stream);
     return MMSYSERR_NOERROR;
 }
 
-// Stopping hands back the block being filled, marked done with the bytes it holds (possibly none), so
-// it can be unprepared at once; blocks queued behind it stay queued for the next start.
-MMRESULT waveInStop(HWAVEIN device)
+// Stopping: an output pauses; an input hands back the block being filled, marked done with the bytes it
+// holds (possibly none), so it can be unprepared at once, and blocks queued behind it stay queued for the
+// next start.
+MMRESULT stopStream(WaveStream *stream)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    if (!stream) return MMSYSERR_INVALHANDLE;
     if (MMRESULT result = callHook(stream->backend->stop, stream)) return result;
     std::lock_guard<std::mutex> lock(stream->mutex);
+    if (stream->direction == WaveDirection::Out) {
+        stream->paused = true;
+        return MMSYSERR_NOERROR;
+    }
     stream->started = false;
     if (!stream->queue.empty()) {
         waveMarkDone(stream->queue.front().header);
@@ -278,29 +271,74 @@ MMRESULT waveInStop(HWAVEIN device)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInReset(HWAVEIN device)
+// Resetting stops the stream and hands back every queued block, marked done; an output's pause ends too,
+// so the next block written plays, and its position starts again from 0.
+MMRESULT resetStream(WaveStream *stream)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    if (!stream) return MMSYSERR_INVALHANDLE;
     if (MMRESULT result = callHook(stream->backend->reset, stream)) return result;
-    std::lock_guard<std::mutex> lock(stream->mutex);
-    stream->started = false;
-    waveStreamHandBackAll(*stream);
+    const bool output = stream->direction == WaveDirection::Out;
+    {
+        std::lock_guard<std::mutex> lock(stream->mutex);
+        waveStreamHandBackAll(*stream);
+        stream->started = false;
+        if (output) {
+            stream->paused = false;
+            stream->position = 0;
+        }
+    }
+    if (output) waveStreamWake(stream);
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInClose(HWAVEIN device)
+// Runs one operation on the stream a handle names; a handle that names no open device of its direction
+// is refused.
+template <typename Device> MMRESULT onStream(Device *device, MMRESULT (*operation)(WaveStream *))
 {
-    WaveStream *stream = liveStream(device, WaveDirection::In);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    MMRESULT result = closeStream(stream);
-    if (result == MMSYSERR_NOERROR) delete device;
-    return result;
+    WaveStream *stream = liveStream(device);
+    return stream ? operation(stream) : MMSYSERR_INVALHANDLE;
 }
+
+template <typename Device>
+MMRESULT onHeader(Device *device, MMRESULT (*operation)(WaveStream *, WAVEHDR *, UINT), WAVEHDR *header,
+                  UINT headerSize)
+{
+    WaveStream *stream = liveStream(device);
+    return stream ? operation(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Wave input.
+
+MMRESULT waveInOpen(HWAVEIN *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
+                    DWORD openFlags)
+{
+    return openDevice(device, deviceId, format, openFlags);
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    return onHeader(device, prepareHeader, header, headerSize);
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    return onHeader(device, unprepareHeader, header, headerSize);
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN device, WAVEHDR *header, UINT headerSize)
+{
+    return onHeader(device, queueBlock, header, headerSize);
+}
+
+MMRESULT waveInStart(HWAVEIN device) { return onStream(device, startStream); }
+MMRESULT waveInStop(HWAVEIN device) { return onStream(device, stopStream); }
+MMRESULT waveInReset(HWAVEIN device) { return onStream(device, resetStream); }
+MMRESULT waveInClose(HWAVEIN device) { return closeDevice(device); }
 
 MMRESULT waveInWaitForDone(HWAVEIN device, const WAVEHDR *header, DWORD timeoutMs)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::In);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     if (!header) return MMSYSERR_INVALPARAM;
     std::unique_lock<std::mutex> lock(stream->mutex);
@@ -316,10 +354,7 @@ MMRESULT waveInGetDevCapsA(UINT deviceId, WAVEINCAPSA *caps, UINT capsSize)
     return getCaps(WaveDirection::In, deviceId, caps, capsSize, nullptr);
 }
 
-bool waveInStoppedForGood(HWAVEIN device, std::string *why)
-{
-    return stoppedForGood(liveStream(device, WaveDirection::In), why);
-}
+bool waveInStoppedForGood(HWAVEIN device, std::string *why) { return stoppedForGood(liveStream(device), why); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Wave output.
@@ -327,79 +362,33 @@ bool waveInStoppedForGood(HWAVEIN device, std::string *why)
 MMRESULT waveOutOpen(HWAVEOUT *device, UINT deviceId, const WAVEFORMATEX *format, DWORD_PTR, DWORD_PTR,
                      DWORD openFlags)
 {
-    return openDevice(device, WaveDirection::Out, deviceId, format, openFlags);
+    return openDevice(device, deviceId, format, openFlags);
 }
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    return stream ? prepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+    return onHeader(device, prepareHeader, header, headerSize);
 }
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    return stream ? unprepareHeader(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+    return onHeader(device, unprepareHeader, header, headerSize);
 }
 
 MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR *header, UINT headerSize)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    return stream ? queueBlock(stream, header, headerSize) : MMSYSERR_INVALHANDLE;
+    return onHeader(device, queueBlock, header, headerSize);
 }
 
-MMRESULT waveOutPause(HWAVEOUT device)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    if (MMRESULT result = callHook(stream->backend->stop, stream)) return result;
-    std::lock_guard<std::mutex> lock(stream->mutex);
-    stream->paused = true;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutRestart(HWAVEOUT device)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    if (MMRESULT result = callHook(stream->backend->start, stream)) return result;
-    {
-        std::lock_guard<std::mutex> lock(stream->mutex);
-        stream->paused = false;
-    }
-    waveStreamWake(stream);
-    return MMSYSERR_NOERROR;
-}
-
-// A reset also ends a pause, so the next block written plays.
-MMRESULT waveOutReset(HWAVEOUT device)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    if (MMRESULT result = callHook(stream->backend->reset, stream)) return result;
-    {
-        std::lock_guard<std::mutex> lock(stream->mutex);
-        waveStreamHandBackAll(*stream);
-        stream->paused = false;
-        stream->position = 0;
-    }
-    waveStreamWake(stream);
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT waveOutClose(HWAVEOUT device)
-{
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
-    if (!stream) return MMSYSERR_INVALHANDLE;
-    MMRESULT result = closeStream(stream);
-    if (result == MMSYSERR_NOERROR) delete device;
-    return result;
-}
+MMRESULT waveOutPause(HWAVEOUT device) { return onStream(device, stopStream); }
+MMRESULT waveOutRestart(HWAVEOUT device) { return onStream(device, startStream); }
+MMRESULT waveOutReset(HWAVEOUT device) { return onStream(device, resetStream); }
+MMRESULT waveOutClose(HWAVEOUT device) { return closeDevice(device); }
 
 // TIME_SAMPLES, TIME_BYTES and TIME_MS are served; any other request is answered in bytes.
 MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME *time, UINT timeSize)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     if (!time || timeSize < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
     if (MMRESULT result = callHook(stream->backend->getPosition, stream)) return result;
@@ -428,14 +417,11 @@ MMRESULT waveOutGetDevCapsA(UINT deviceId, WAVEOUTCAPSA *caps, UINT capsSize)
     return result;
 }
 
-bool waveOutStoppedForGood(HWAVEOUT device, std::string *why)
-{
-    return stoppedForGood(liveStream(device, WaveDirection::Out), why);
-}
+bool waveOutStoppedForGood(HWAVEOUT device, std::string *why) { return stoppedForGood(liveStream(device), why); }
 
 MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     return stream->backend->setPitch ? stream->backend->setPitch(stream, pitch) : MMSYSERR_NOTSUPPORTED;
 }
@@ -443,7 +429,7 @@ MMRESULT waveOutSetPitch(HWAVEOUT device, DWORD pitch)
 // Playback rate and volume are done in software here, for every backend; a backend hook may refuse them.
 MMRESULT waveOutSetPlaybackRate(HWAVEOUT device, DWORD rate)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     if (stream->backend->setPlaybackRate) {
         if (MMRESULT result = stream->backend->setPlaybackRate(stream, rate)) return result;
@@ -455,7 +441,7 @@ MMRESULT waveOutSetPlaybackRate(HWAVEOUT device, DWORD rate)
 
 MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     if (stream->backend->setVolume) {
         if (MMRESULT result = stream->backend->setVolume(stream, volume)) return result;
@@ -466,7 +452,7 @@ MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume)
 
 MMRESULT waveOutGetVolume(HWAVEOUT device, DWORD *volume)
 {
-    WaveStream *stream = liveStream(device, WaveDirection::Out);
+    WaveStream *stream = liveStream(device);
     if (!stream) return MMSYSERR_INVALHANDLE;
     if (!volume) return MMSYSERR_INVALPARAM;
     if (MMRESULT result = callHook(stream->backend->getVolume, stream)) return result;
