@@ -1,19 +1,5 @@
-// The graph control: a Qwt plot with a dark plot area, a grid of 10 horizontal divisions, plots drawn
-// as thin solid lines, an optional logarithmic y axis and cursor 1, a crosshair that snaps to the
-// nearest plotted point. Axis ranges and titles come from the panel file's properties (xMin, xMax,
-// yMin, yMax, yLogMin, yLogMax, xLabel, yLabel, yLog, logFloor, cursor, xFollowsPlots).
-// With xFollowsPlots the x axis spans the points drawn (0 to n for y-against-index plots, so the 10
-// divisions always hold n/10 points) and, for x-y plots only, the vertical axis's range, so both
-// channels of an x-y display are shown at the same full scale.
-// A plot may be drawn against the top and right axes instead, each with its own range, title and
-// 10 (x) or 8 (y) divisions, so two traces of different spans or scales share the one grid; those
-// axes are shown only while set. Line markers are horizontal or vertical lines at a value of an axis.
-// Frequency graphs (xHzPerUnit, the Hz one plotted x unit stands for) label the x axis in Hz / kHz, can
-// switch it to a logarithmic one between xLogMin and xLogMax, and with xZoom zoom it with the wheel and
-// pan it by dragging with the right button, within that span. With cursorByX the cursor snaps to the
-// point of its plot nearest in x alone, and the Left / Right keys move it point by point (Shift: by 10).
-// With measureCursors the graph has four measuring cursors (graph_cursors.h), whose moves are reported
-// as cursor moves.
+// The graph control: a Qwt plot of a panel file's graph, with its plots, axes, frequency view and cursors;
+// bench/ui/panel-files.md lists the properties that configure it.
 #pragma once
 
 #include <qwt_plot.h>
@@ -115,10 +101,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void alignLeftAxes();
-
-    QString leftAxisGroup_;
-
     struct Plot {
         int handle;
         QwtPlotCurve *curve;  // draws straight from x and y (or shownY): moving a Plot keeps their storage
@@ -132,18 +114,28 @@ private:
         DivisionScaleDraw *labels = nullptr;  // owned by the axis
     };
 
+    // Plots (benchgraph_plots.cpp).
     void drawSamples(Plot &plot);
     void retire(Plot &plot);
-    void retitleAxis(QwtPlot::Axis axis, const QString &title);
+    void followPlots();
+    double drawnY(double y) const;  // where y is drawn: at the floor when a logarithmic axis cannot show it
+
+    // Axes (benchgraph_axes.cpp).
     void applyScales();
     void fitLabels();
     SideAxis *sideAxis(QwtPlot::Axis axis);
+    void retitleAxis(QwtPlot::Axis axis, const QString &title);
+    void alignLeftAxes();
+
+    // Frequency view (benchgraph_frequency.cpp).
+    void xSpan(double &from, double &to) const;
+
+    // Cursor 1 (benchgraph_cursor.cpp).
+    size_t nearestIndex(const Plot &plot, double x) const;
     void snapCursorToX(size_t plotIndex);
     void snapCursorTo(size_t plotIndex, double x);
-    size_t nearestIndex(const Plot &plot, double x) const;
-    void xSpan(double &from, double &to) const;
-    void followPlots();
     void placeCursor(double x, double shownY, double valueY);
+
     void scheduleReplot();
 
     std::vector<Plot> plots_;
@@ -152,6 +144,7 @@ private:
     // drawing it.
     std::vector<Plot> sparePlots_;
     int nextHandle_ = 1;
+
     bool logarithmic_ = false;
     double logFloor_ = 1e-9;
     double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, yLogMin_ = 0, yLogMax_ = 0;
@@ -160,6 +153,13 @@ private:
     bool fileYRange_ = false;
     double fileYMin_ = 0, fileYMax_ = 0;
     QString fileYTitle_;
+    DivisionScaleDraw *xLabels_;  // owned by the axes; null on frequency graphs
+    DivisionScaleDraw *yLabels_;
+    SideAxis top_, right_;
+    QString axisTitles_[QwtPlot::axisCnt];  // as last set: Qwt's own are empty at first, as these are
+    QString leftAxisGroup_;
+    std::map<int, QwtPlotMarker *> lineMarkers_;
+
     double hzPerUnit_ = 0;
     bool xLogarithmic_ = false;
     double xLogMin_ = 0, xLogMax_ = 0;
@@ -167,17 +167,14 @@ private:
     double xViewMin_ = 0, xViewMax_ = 0;
     FrequencyMagnifier *magnifier_ = nullptr;  // owned by the graph (Qt parent)
     FrequencyPanner *panner_ = nullptr;
-    bool cursorByX_ = false;
-    DivisionScaleDraw *xLabels_;  // owned by the axes; null on frequency graphs
-    DivisionScaleDraw *yLabels_;
-    SideAxis top_, right_;
-    QString axisTitles_[QwtPlot::axisCnt];  // as last set: Qwt's own are empty at first, as these are
-    std::map<int, QwtPlotMarker *> lineMarkers_;
+
     bool cursorWanted_ = false;
+    bool cursorByX_ = false;
     QwtPlotMarker *cursor_ = nullptr;
     double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
+    GraphCursors *measureCursors_ = nullptr;  // a child of the graph
+
     bool replotPending_ = false;
     bool axesTouched_ = true;  // an axis changed since the last replot
-    GraphCursors *measureCursors_ = nullptr;  // a child of the graph
 };

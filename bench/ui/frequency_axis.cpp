@@ -1,13 +1,12 @@
 // Frequency axis ticks and labels, zoom and pan (see frequency_axis.h).
 #include "frequency_axis.h"
 
-#include "benchgraph.h"
-
 #include <QWheelEvent>
 #include <qwt_plot_canvas.h>
 #include <qwt_transform.h>
 
 #include <cmath>
+#include <utility>
 
 FrequencyScaleEngine::FrequencyScaleEngine(double hzPerUnit, bool logarithmic)
     : hzPerUnit_(hzPerUnit), logarithmic_(logarithmic)
@@ -82,7 +81,8 @@ QwtText FrequencyScaleDraw::label(double value) const
     return QwtText(format(value * hzPerUnit_));
 }
 
-FrequencyMagnifier::FrequencyMagnifier(BenchGraph *graph) : QwtPlotMagnifier(graph->canvas()), graph_(graph)
+FrequencyMagnifier::FrequencyMagnifier(QWidget *canvas, std::function<void(double, int)> zoom)
+    : QwtPlotMagnifier(canvas), zoom_(std::move(zoom))
 {
     setWheelFactor(1.25);  // forward (positive delta) divides by the factor: zooms in
     setMouseButton(Qt::NoButton);  // the left button moves the cursor, the right one pans
@@ -96,11 +96,12 @@ void FrequencyMagnifier::widgetWheelEvent(QWheelEvent *event)
 
 void FrequencyMagnifier::rescale(double factor)
 {
-    graph_->zoomX(factor, aroundPixel_);  // keys (+ and -) zoom around the middle
+    zoom_(factor, aroundPixel_);  // keys (+ and -) zoom around the middle
     aroundPixel_ = -1;
 }
 
-FrequencyPanner::FrequencyPanner(BenchGraph *graph) : QwtPlotPanner(graph->canvas()), graph_(graph)
+FrequencyPanner::FrequencyPanner(QWidget *canvas, std::function<void(int)> pan)
+    : QwtPlotPanner(canvas), pan_(std::move(pan))
 {
     setMouseButton(Qt::RightButton);
     setOrientations(Qt::Horizontal);
@@ -108,5 +109,5 @@ FrequencyPanner::FrequencyPanner(BenchGraph *graph) : QwtPlotPanner(graph->canva
 
 void FrequencyPanner::moveCanvas(int dx, int)
 {
-    graph_->panX(dx);
+    pan_(dx);
 }
