@@ -14,7 +14,7 @@
 #include "osciloscop.h"
 #include "ui/benchgraph.h"
 #include "ui/benchtimer.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QAbstractButton>

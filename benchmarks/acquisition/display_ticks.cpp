@@ -8,7 +8,7 @@
 #include "osciloscop.h"
 #include "synthesis.h"
 #include "ui/benchtimer.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "../support/timing.h"
 

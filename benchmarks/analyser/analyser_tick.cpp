@@ -11,7 +11,7 @@
 #include "spectrum.h"
 #include "synthesis.h"
 #include "ui/benchtimer.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "../support/timing.h"
 

@@ -5,7 +5,7 @@
 // runs (argument, default 9) and the resident memory the first read added, beside the reference's.
 #include "general.h"
 #include "generator.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include "../support/resident_memory.h"

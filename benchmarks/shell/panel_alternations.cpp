@@ -3,7 +3,7 @@
 // window's close box. After a few warm-up rounds (Qt fills its caches at the first shows), prints the
 // running event loops, the loaded panels and the resident memory before and after the counted rounds.
 #include "general.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include "../support/resident_memory.h"

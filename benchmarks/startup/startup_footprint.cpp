@@ -12,7 +12,7 @@
 #include "mfmp.h"
 #include "mia.h"
 #include "osciloscop.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QApplication>

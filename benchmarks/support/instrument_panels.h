@@ -4,7 +4,7 @@
 #pragma once
 
 #include "general.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <cstdlib>

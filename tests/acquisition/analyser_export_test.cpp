@@ -8,7 +8,7 @@
 #include "analizor_export.h"
 #include "general.h"
 #include "synthesis.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui_driver.h"
 
 #include <QAction>

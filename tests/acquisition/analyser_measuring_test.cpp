@@ -11,7 +11,7 @@
 #include "spectrum.h"
 #include "synthesis.h"
 #include "ui/frequency_axis.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui_driver.h"
 #include "Wavora.h"
 

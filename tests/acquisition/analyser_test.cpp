@@ -6,7 +6,7 @@
 #include "analizor.h"
 #include "general.h"
 #include "osciloscop.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui_driver.h"
 #include "Wavora.h"
 

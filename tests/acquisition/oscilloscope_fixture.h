@@ -6,7 +6,7 @@
 
 #include "general.h"
 #include "osciloscop.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "Wavora.h"
 
 #include <gtest/gtest.h>

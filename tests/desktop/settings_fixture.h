@@ -4,7 +4,7 @@
 
 #include "general.h"
 #include "generator.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui_driver.h"
 
 #include <QCheckBox>

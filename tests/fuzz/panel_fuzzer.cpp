@@ -1,7 +1,7 @@
 // libFuzzer entry for LoadPanel: every input (up to 64 kB) is a panel file that the real loader, on a
 // headless application with the program's callbacks, must take or refuse with one line, without
 // crashing, overflowing its stack or reading outside its buffers. A panel taken is discarded again.
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QCoreApplication>

@@ -20,7 +20,7 @@
 #include "general.h"
 #include "generator.h"
 #include "spectrum.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui_driver.h"
 #include "ui/userint.h"
 

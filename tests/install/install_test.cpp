@@ -9,11 +9,34 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The global code and data symbols a file defines, demangled, as nm lists them: the exported table of a
+// program or shared library (`dynamic`), every object's table in an archive.
+std::set<std::string> definedSymbols(const std::string &file, bool dynamic)
+{
+    std::vector<std::string> args = {"--defined-only", "-C", file};
+    if (dynamic)
+        args.insert(args.begin(), "-D");
+    const ProgramRun listing = runProgram("/usr/bin/nm", args, {}, "/", 60);
+    EXPECT_EQ(listing.exitCode, 0) << file << ": " << listing.err;
+    std::set<std::string> names;
+    for (const std::string &line : linesOf(listing.out)) {
+        // "<address> <kind> <name>"; archive member headers and blank lines have no kind.
+        const size_t kindAt = line.find(' ');
+        if (kindAt == std::string::npos || line.size() < kindAt + 4 || line[kindAt + 2] != ' ')
+            continue;
+        if (std::string("TDBR").find(line[kindAt + 1]) != std::string::npos)
+            names.insert(line.substr(kindAt + 3));
+    }
+    return names;
+}
 
 class InstalledTree : public ::testing::Test {
 protected:
@@ -222,6 +245,40 @@ TEST_F(InstalledTree, LibraryExportsItsOwnFunctionsOnlyAndHasNoRunpath)
     const ProgramRun dynamic = runProgram("/usr/bin/readelf", {"-d", (libdir / "libWavora.so").string()}, {}, "/", 30);
     EXPECT_EQ(dynamic.out.find("RUNPATH"), std::string::npos) << dynamic.out;
     EXPECT_EQ(dynamic.out.find("RPATH"), std::string::npos) << dynamic.out;
+}
+
+// Test support lives in libraries of the tests' own: the installed program and library, and the product's
+// static libraries they are built from, define none of its symbols, nor anything in its namespaces.
+TEST_F(InstalledTree, ProgramAndLibrariesCarryNoTestSupport)
+{
+    std::set<std::string> support;
+    std::istringstream supportFiles(TEST_SUPPORT_LIBRARIES);
+    for (std::string file; std::getline(supportFiles, file, ':');) {
+        const std::set<std::string> defined = definedSymbols(file, false);
+        EXPECT_FALSE(defined.empty()) << file;
+        support.insert(defined.begin(), defined.end());
+    }
+    support.erase("main");  // the GUI tests' entry, as every program has one
+    ASSERT_EQ(support.count("uitest::control(int, int)"), 1u) << "the run-time's test support is not among the files read";
+
+    const std::string installed[] = {prefix() + "/bin/bench", (libdir / "libWavora.so").string()};
+    const std::string built[] = {BENCHUI_LIBRARY, ANALYSIS_LIBRARY};
+    std::map<std::string, std::set<std::string>> product;
+    for (const std::string &file : installed)
+        product[file] = definedSymbols(file, true);
+    for (const std::string &file : built)
+        product[file] = definedSymbols(file, false);
+    EXPECT_EQ(product[installed[0]].count("CallOsc"), 1u) << "bench exports its callbacks";
+    EXPECT_EQ(product[installed[1]].count("wiOpen"), 1u);
+    EXPECT_EQ(product[built[0]].count("LoadPanel(int, char const*, int)"), 1u);
+
+    for (const auto &[file, defined] : product) {
+        for (const std::string &name : defined) {
+            EXPECT_EQ(support.count(name), 0u) << file << " defines test support's " << name;
+            for (const char *space : {"uitest::", "testing::"})
+                EXPECT_NE(name.rfind(space, 0), 0u) << file << " defines " << name;
+        }
+    }
 }
 
 TEST_F(InstalledTree, BenchStartedFromAnotherFolderFindsItsPanelsAndQuits)

@@ -2,7 +2,7 @@
 // declared, its window has a title and each control a caption, control numbers are unique and equal
 // the constants of the headers (every constant of the panel's prefix has its control), every named
 // callback is exported by the program, and the run-time loads the panel.
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The GUI tests' run (see gui_test_run.h).
 #include "gui_test_run.h"
 
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <cstdlib>

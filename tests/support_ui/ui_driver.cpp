@@ -1,7 +1,7 @@
 // Control drivers for GUI tests (see ui_driver.h).
 #include "ui_driver.h"
 
-#include "ui/uitest.h"
+#include "uitest.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "save_checks.h"
 #include "scratch_mount.h"
 #include "ui/panel_export.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
 

@@ -2,7 +2,7 @@
 // one byte to stdout once the first save is done.
 // Usage: picture_save_loop <panel folder> <target>
 #include "ui/panel_export.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // and shown value, no Increase or Decrease action, while editable numerics stay spin boxes; no step
 // buttons or steps; and every value a readout can show fits in it at the window's minimum size, in
 // each style and with a large font.
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QAccessible>

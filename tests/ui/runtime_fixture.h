@@ -2,7 +2,7 @@
 // callbacks receive.
 #pragma once
 
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
 

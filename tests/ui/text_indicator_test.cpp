@@ -3,7 +3,7 @@
 // is given shows whole (a longer one, or any after a font change, gets the room it needs); and a group box
 // repainted in parts beneath such a readout looks exactly as one drawn afresh, in each style, after
 // anything that changes its look.
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // on the screen, bounded to the screen (never below the window's minimum) and moved onto it where it is
 // larger or partly off it, and not at all where its top left corner is off every screen (before, a huge
 // kept window was restored as it was and crashed its first painting).
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "general.h"
 #include "generator.h"
 #include "osciloscop.h"
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
 

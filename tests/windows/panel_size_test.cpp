@@ -1,7 +1,7 @@
 // Every real panel at its minimum size fits a 1280 x 800 screen with room for a title bar (30 pixels)
 // and a desktop panel (40 pixels), in the style the environment chooses (QT_STYLE_OVERRIDE: ctest runs
 // these cases in Fusion, Windows, Adwaita and Adwaita-Dark, the styles Debian ships for Qt 5).
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Where panel windows open and come back on a real X server, with or without a window manager: an
 // instrument beside the main panel, frames included, wholly on the screen and clear of the instruments
 // already shown where there is room; a window's kept place and size restored where the user left it.
-#include "ui/uitest.h"
+#include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
 
