@@ -10,6 +10,7 @@
 #include "measurements.h"
 #include "osciloscop.h"
 #include "osciloscop_export.h"
+#include "osciloscop_math.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,10 +51,10 @@ std::chrono::steady_clock::time_point ultimaDeclansare;
 // A level in full scale as it is shown, never "-0.000".
 double NivelAratat(double fs) { return std::fabs(fs) < 5e-4 ? 0.0 : fs; }
 
-std::string TextFS(double fs)
+std::string TextFS(double fs, const char *unitate = "FS")
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f FS", NivelAratat(fs));
+    std::snprintf(text, sizeof text, "%.3f %s", NivelAratat(fs), unitate);
     return text;
 }
 
@@ -89,7 +90,7 @@ SetariCanal CitesteSetari(int controlZoom, int controlScala, int controlPozitie,
     GetCtrlVal(osciloscop, controlPozitie, &setari.pozitie);
     GetCtrlVal(osciloscop, controlPornit, &setari.pornit);
     setari.zoom = ZoomAplicat(setari.zoom);
-    setari.scala = SCALE_VERTICALE[scala >= 0 && scala < NUMAR_SCALE ? scala : 0];
+    setari.scala = ScalaVerticala(scala);
     return setari;
 }
 
@@ -220,9 +221,13 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
     return rezultat;
 }
 
-// The measurements readout of a channel's block, and its frequency alone for the graph's description.
-std::string TextMasuratori(const double *buffer, int canal, std::string &frecventaMasurata)
+// The measurements readout of a channel's block (`canal` 1 or 2: in its calibrated units), or of the math
+// trace's (`unitateMath`), and its frequency alone for the graph's description.
+std::string TextMasuratori(const double *buffer, int canal, const char *unitateMath, std::string &frecventaMasurata)
 {
+    const auto nivel = [&](double valoare) {
+        return unitateMath ? TextFS(valoare, unitateMath) : TextNivelMasurat(valoare, canal);
+    };
     WaveformMeasurements m{};
     MeasureWaveform(buffer, LUNGIME_BLOC, RATA_ESANTIONARE, &m);
     char hz[32] = "no frequency";
@@ -235,9 +240,8 @@ std::string TextMasuratori(const double *buffer, int canal, std::string &frecven
     char durata[32] = "duty ---";
     if (m.hasDuty)
         std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
-    return std::string(frecventa) + "\nVpp " + TextNivelMasurat(m.peakToPeak, canal) + "  mean " +
-           TextNivelMasurat(m.mean, canal) + "\nRMS " + TextNivelMasurat(m.rmsTotal, canal) + "  AC " +
-           TextNivelMasurat(m.rmsAC, canal) + "  " + durata;
+    return std::string(frecventa) + "\nVpp " + nivel(m.peakToPeak) + "  mean " + nivel(m.mean) + "\nRMS " +
+           nivel(m.rmsTotal) + "  AC " + nivel(m.rmsAC) + "  " + durata;
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as
@@ -250,9 +254,54 @@ struct Declansare {
     const char *stare;
 };
 
-// Draws one channel's screen against time from its left edge, on the given axes, and shows its readouts:
-// untriggered, the first trunc(2048 / zoom) samples; triggered, the samples within the screen that puts the
-// trigger point the trigger's fraction in. Returns what the graph's description says of the channel.
+// The samples a screen shows, from `primul` to `capat`, with the screen's left edge at sample `inceput`
+// (a fraction of a sample before `primul` when triggered), and the block its measurements are taken from:
+// the one holding the trigger point (the latest, untriggered).
+struct Ecran {
+    double inceput;
+    int primul;
+    int capat;
+    int blocMasurat;
+};
+
+// Untriggered, the first trunc(2048 / zoom) samples of the latest block; triggered, the samples within the
+// screen that puts the trigger point the trigger's fraction in.
+Ecran EcranCanal(const EsantioaneCanal &canal, const SetariCanal &setari, const Declansare &declansare)
+{
+    const double esantioane = EsantioaneEcran(setari);
+    Ecran ecran{static_cast<double>(canal.inceputBloc), canal.inceputBloc,
+                canal.inceputBloc + static_cast<int>(esantioane) - 1, canal.inceputBloc};
+    if (declansare.declansat) {
+        ecran.inceput = declansare.punct - declansare.fractiune * esantioane;
+        ecran.primul = std::max(0, static_cast<int>(std::ceil(ecran.inceput)));
+        ecran.capat = static_cast<int>(std::floor(ecran.inceput + esantioane));
+        ecran.blocMasurat =
+            std::min(canal.inceputBloc, static_cast<int>(declansare.punct) / LUNGIME_BLOC * LUNGIME_BLOC);
+    }
+    return ecran;
+}
+
+// Plots the screen's samples of `x` (`numar` held) against time on the given axes, each value v drawn at
+// a * v + b of the y axis.
+void Traseaza(const double *x, int numar, const Ecran &ecran, const SetariCanal &setari, double a, double b,
+              int axaX, int axaY, int culoare)
+{
+    const char *unitate = nullptr;
+    const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
+    timpTrasat.clear();
+    valoriTrasate.clear();
+    for (int i = ecran.primul; i <= ecran.capat && i < numar; i++) {
+        timpTrasat.push_back((i - ecran.inceput) * pas);
+        valoriTrasate.push_back(a * x[i] + b);
+    }
+    const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timpTrasat.data(), valoriTrasate.data(),
+                            static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
+    if (plot > 0)
+        SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
+}
+
+// Draws one channel's screen against time from its left edge, on the given axes, and shows its readouts.
+// Returns what the graph's description says of the channel.
 std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const SetariCanal &setari,
                           const Declansare &declansare, int axaX, int axaY, int culoare, double frecventa,
                           int controlFrecventa, int controlTimpDiv, int controlMasuratori)
@@ -263,37 +312,50 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
         SetCtrlVal(osciloscop, controlMasuratori, "Channel off");
         return std::string(nume) + " off";
     }
-    const char *unitate = nullptr;
-    const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
-    const double esantioane = EsantioaneEcran(setari);
-    double inceput = canal.inceputBloc;
-    int primul = canal.inceputBloc;
-    int capat = canal.inceputBloc + static_cast<int>(esantioane) - 1;
-    if (declansare.declansat) {
-        inceput = declansare.punct - declansare.fractiune * esantioane;
-        primul = std::max(0, static_cast<int>(std::ceil(inceput)));
-        capat = static_cast<int>(std::floor(inceput + esantioane));
-    }
-    timpTrasat.clear();
-    valoriTrasate.clear();
-    for (int i = primul; i <= capat && i < canal.numar; i++) {
-        timpTrasat.push_back((i - inceput) * pas);
-        valoriTrasate.push_back(canal.x[i]);
-    }
-    const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timpTrasat.data(), valoriTrasate.data(),
-                            static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
-    if (plot > 0)
-        SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axaX, axaY);
-    // The measurements are those of the block the trace is drawn from: the one holding the trigger point
-    // (the latest, untriggered).
-    int blocMasurat = canal.inceputBloc;
-    if (declansare.declansat)
-        blocMasurat = std::min(canal.inceputBloc, static_cast<int>(declansare.punct) / LUNGIME_BLOC * LUNGIME_BLOC);
+    const Ecran ecran = EcranCanal(canal, setari, declansare);
+    Traseaza(canal.x, canal.numar, ecran, setari, 1.0, 0.0, axaX, axaY, culoare);
     std::string frecventaMasurata;
     const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
     SetCtrlVal(osciloscop, controlMasuratori,
-               TextMasuratori(canal.x + blocMasurat, numarCanal, frecventaMasurata).c_str());
+               TextMasuratori(canal.x + ecran.blocMasurat, numarCanal, nullptr, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
+}
+
+// The math trace of the samples held, kept from tick to tick as the channels' are, and its measurements.
+double mathAlaturate[BLOCURI_ALATURATE * LUNGIME_BLOC];
+std::string masuratoriMath = "Math off";
+
+// The math trace's readout: its measurements, then what the cursors read on it.
+void AfiseazaTextMath(const std::string &cursoare)
+{
+    SetCtrlVal(osciloscop, OSCILOSCOP_MASURATORI_MATH, (masuratoriMath + cursoare).c_str());
+}
+
+// The math trace of both channels' samples held, over channel 1's screen and time axis, each value drawn
+// where its own scale and position put it on channel 1's vertical axis; its measurements from the block
+// channel 1's are taken from. Returns what the graph's description says of it ("" when it is off).
+std::string AfiseazaMath(const EsantioaneCanal &canal1, const EsantioaneCanal &canal2, const SetariCanal &setari1,
+                         const Declansare &declansare)
+{
+    const SetariMath math = CitesteSetariMath();
+    if (!math.pornit) {
+        masuratoriMath = "Math off";
+        AfiseazaTextMath("");
+        return "";
+    }
+    // Both channels hold the same blocks, so their samples pair up index for index.
+    CalculeazaMath(math, canal1.x, canal2.x, canal1.numar, mathAlaturate);
+    const EsantioaneCanal esantioane{mathAlaturate, canal1.numar, canal1.inceputBloc, canal1.primulNumar};
+    const Ecran ecran = EcranCanal(esantioane, setari1, declansare);
+    // A value v, at math.pozitie + v / math.scala divisions, stands at (divisions - pozitie1) * scala1 on
+    // channel 1's axis.
+    const double a = setari1.scala / math.scala;
+    const double b = (math.pozitie - setari1.pozitie) * setari1.scala;
+    Traseaza(esantioane.x, esantioane.numar, ecran, setari1, a, b, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, CULOARE_MATH);
+    std::string frecventaMasurata;
+    masuratoriMath = TextMasuratori(esantioane.x + ecran.blocMasurat, 0, UnitateMath(math), frecventaMasurata);
+    AfiseazaTextMath("");
+    return std::string(", math ") + NumeMath(math) + " " + frecventaMasurata;
 }
 
 // `esantioane`: the longest screen drawn, so every trace drawn from the trigger point is whole.
@@ -357,6 +419,8 @@ std::string TextInterval(double secunde, const char *canal)
 
 }  // namespace
 
+double ScalaVerticala(int item) { return SCALE_VERTICALE[item >= 0 && item < NUMAR_SCALE ? item : 0]; }
+
 void AfiseazaCitireCursoare(void)
 {
     int vizibile = 0;
@@ -366,6 +430,7 @@ void AfiseazaCitireCursoare(void)
     SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_MEASURE_CURSORS, vizibile);
     if (!vizibile) {
         SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, "");
+        AfiseazaTextMath("");
         return;
     }
     const SetariCanal canal1 = SetariCanal1();
@@ -388,6 +453,10 @@ void AfiseazaCitireCursoare(void)
         if (!timpComun)
             text += "\n" + TextInterval(secunde * canal1.zoom / canal2.zoom, "2");
         text += "\nΔV1 " + TextNivel(vertical, 1) + "\nΔV2 " + TextNivel(vertical * canal2.scala / canal1.scala, 2);
+        // The math trace is drawn at its own scale on channel 1's axis.
+        const SetariMath math = CitesteSetariMath();
+        if (math.pornit)
+            AfiseazaTextMath("\nCursors ΔV " + TextFS(vertical * math.scala / canal1.scala, UnitateMath(math)));
     }
     SetCtrlVal(osciloscop, OSCILOSCOP_CITIRE_CURSOARE, text.c_str());
 }
@@ -441,8 +510,9 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     const std::string descriere2 =
         AfiseazaCanal("channel 2", esantioane2, canal2, declansare, axaX2, axaY2, VAL_YELLOW, frecventaCanal2,
                       OSCILOSCOP_FRECVENTA_CANAL2, OSCILOSCOP_TIMP_DIV_CANAL2, OSCILOSCOP_MASURATORI_CANAL2);
+    const std::string descriereMath = AfiseazaMath(esantioane1, esantioane2, canal1, declansare);
     SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_ACCESSIBLE_DESCRIPTION,
-                     (descriere1 + ", " + descriere2).c_str());
+                     (descriere1 + ", " + descriere2 + descriereMath).c_str());
 
     int mod = DECLANSARE_OFF;
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);

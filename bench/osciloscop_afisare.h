@@ -9,9 +9,12 @@
 void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2);
 void AfiseazaBlocXY(void);
 
+// Full scale per vertical division of a vertical-scale ring's item (the first item's for one out of range).
+double ScalaVerticala(int item);
+
 // Shows or hides the measuring cursors as the Cursors switch says, and their readouts: Δt and 1/Δt between
 // the vertical cursors (for each channel's time axis), ΔV between the horizontal ones (for each channel's
-// scale); in X-Y mode the level differences along both axes.
+// scale, and the math trace's when it is on); in X-Y mode the level differences along both axes.
 void AfiseazaCitireCursoare(void);
 
 // The Cursors switch and a cursor moved on the graph: the readouts follow, frozen screen or not.

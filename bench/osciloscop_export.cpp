@@ -4,6 +4,7 @@
 #include "Wavora.h"
 #include "general.h"
 #include "osciloscop.h"
+#include "osciloscop_math.h"
 #include "ui/fisier_sigur.h"
 #include "ui/panel_export.h"
 
@@ -21,6 +22,9 @@ short blocAfisatBinCanal2[LUNGIME_BLOC];
 double blocAfisatCanal1[LUNGIME_BLOC];
 double blocAfisatCanal2[LUNGIME_BLOC];
 int blocAfisatExista = 0;
+// The math trace shown with it, when it was on.
+SetariMath mathAfisata{};
+double blocAfisatMath[LUNGIME_BLOC];
 
 int Refuza(const char *cale, const char *motiv)
 {
@@ -51,12 +55,17 @@ unsigned char OctetWav(short brut)
 
 std::string TextCsv()
 {
-    std::string text = "time (s),channel 1 (FS),channel 2 (FS)\n";
-    char rand[96];
+    std::string text = "time (s),channel 1 (FS),channel 2 (FS)";
+    if (mathAfisata.pornit)
+        text = text + ",math " + NumeMath(mathAfisata) + " (" + UnitateMath(mathAfisata) + ")";
+    text += "\n";
+    char rand[128];
     for (int i = 0; i < LUNGIME_BLOC; i++) {
-        std::snprintf(rand, sizeof rand, "%.9g,%.9g,%.9g\n", i / RATA_ESANTIONARE, blocAfisatCanal1[i],
-                      blocAfisatCanal2[i]);
-        text += rand;
+        int lungime = std::snprintf(rand, sizeof rand, "%.9g,%.9g,%.9g", i / RATA_ESANTIONARE, blocAfisatCanal1[i],
+                                    blocAfisatCanal2[i]);
+        if (mathAfisata.pornit)
+            lungime += std::snprintf(rand + lungime, sizeof rand - lungime, ",%.9g", blocAfisatMath[i]);
+        text.append(rand, lungime).push_back('\n');
     }
     return text;
 }
@@ -69,6 +78,9 @@ void RetineBlocAfisat(void)
     std::copy(bufferAchizBinCanal2, bufferAchizBinCanal2 + LUNGIME_BLOC, blocAfisatBinCanal2);
     std::copy(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC, blocAfisatCanal1);
     std::copy(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC, blocAfisatCanal2);
+    mathAfisata = CitesteSetariMath();
+    if (mathAfisata.pornit)
+        CalculeazaMath(mathAfisata, blocAfisatCanal1, blocAfisatCanal2, LUNGIME_BLOC, blocAfisatMath);
     blocAfisatExista = 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QLabel>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -131,7 +132,10 @@ int analyserPanel()
 
 QString shownText(int panel, int control)
 {
-    auto *spinBox = qobject_cast<QAbstractSpinBox *>(uitest::control(panel, control));
+    QWidget *widget = uitest::control(panel, control);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    auto *spinBox = qobject_cast<QAbstractSpinBox *>(widget);
     return spinBox ? spinBox->text() : QString();
 }
 

@@ -41,7 +41,8 @@ int mainPanel();
 int oscilloscopePanel();
 int analyserPanel();
 
-// The text a control shows (value with its units) and whether a switch is on.
+// The text a control shows (a numeric's value with its units, a text indicator's text) and whether a switch
+// is on.
 QString shownText(int panel, int control);
 bool switchIsOn(int panel, int control);
 

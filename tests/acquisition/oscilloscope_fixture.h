@@ -6,6 +6,7 @@
 
 #include "general.h"
 #include "osciloscop.h"
+#include "osciloscop_math.h"
 #include "uitest.h"
 #include "Wavora.h"
 
@@ -24,7 +25,8 @@ protected:
         for (int control : {OSCILOSCOP_MOD_XY, OSCILOSCOP_ASC_ECRAN, OSCILOSCOP_SCALA_CANAL1, OSCILOSCOP_SCALA_CANAL2,
                             OSCILOSCOP_POZITIE_CANAL1, OSCILOSCOP_POZITIE_CANAL2, OSCILOSCOP_MOD_DECLANSARE,
                             OSCILOSCOP_SURSA_DECLANSARE, OSCILOSCOP_PANTA_DECLANSARE, OSCILOSCOP_NIVEL_DECLANSARE,
-                            OSCILOSCOP_LOC_DECLANSARE, OSCILOSCOP_CURSOARE})
+                            OSCILOSCOP_LOC_DECLANSARE, OSCILOSCOP_CURSOARE, OSCILOSCOP_MATH_OPERATIE,
+                            OSCILOSCOP_MATH_SCALA, OSCILOSCOP_MATH_POZITIE})
             SetCtrlVal(osciloscop, control, 0);
         for (int control : {OSCILOSCOP_ZOOM_CANAL1, OSCILOSCOP_ZOOM_CANAL2, OSCILOSCOP_PORNIT_CANAL1,
                             OSCILOSCOP_PORNIT_CANAL2})
