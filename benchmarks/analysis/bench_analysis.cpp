@@ -1,11 +1,13 @@
 // Times the primitives the instruments run on every 2048-sample block, and the same power spectrum
-// computed with FFTW, so one run shows how far the table-free split-radix transform is from FFTW.
+// computed with FFTW, so one run shows how far the table-free split-radix transform is from FFTW; and the
+// analyser's harmonic fit beside the spectrum.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cstring>
 #include <vector>
 
+#include "harmonic_fit.h"
 #include "spectrum.h"
 #include "statistics.h"
 #include "synthesis.h"
@@ -104,5 +106,24 @@ void BM_SineWave(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SineWave);
+
+// The analyser's THD fit of one channel's block, beside BM_Spectrum of the same length: the noisy 1 kHz
+// tone, and a sawtooth of 256 samples' period (the frame counter's 8-bit count: 8 bins, 9 harmonics).
+void BM_FitHarmonics(benchmark::State &state)
+{
+    std::vector<double> x = TestBlock();
+    double bin = Frequency * BlockSize;
+    if (state.range(0) == 1) {
+        for (int t = 0; t < BlockSize; t++)
+            x[t] = (t % 256) / 127.5 - 1;
+        bin = BlockSize / 256.0;
+    }
+    HarmonicFit fit{};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FitHarmonics(x.data(), BlockSize, bin, &fit));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FitHarmonics)->Arg(0)->Arg(1);
 
 } // namespace

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,112 @@ TEST(FitHarmonics, PureToneHasNoDistortionAndHarmonicsStopBelowHalfTheRate)
     EXPECT_NEAR(fit.power[1], 0.7 * 0.7 / 2, 1e-9);
     EXPECT_EQ(fit.harmonics, 3);  // 3 x 300.3 = 900.9 bins; the 4th, 1201.2, lies past 1024
     EXPECT_LT(fit.noisePower, 1e-10);  // the refined frequency within 1e-5 bin
+}
+
+// The fit's search done the plain way, as an oracle: every sum taken sample by sample with the library's
+// sine and cosine (testsignals::directLeastSquares). A look every half bin within two bins of the start,
+// the vertex of the parabola through the best look and its neighbours 1/8 bin apart, then 1/100 bin apart;
+// harmonics 2..H fitted there and taken out of the samples, the vertex 1/1000 bin apart on what is left; and
+// the fit at that frequency, each harmonic's power less the noise's expected share.
+struct SearchedFit {
+    double bin = 0;
+    std::vector<double> power;  // power[h], h = 1..H
+    double noisePower = 0;
+};
+
+SearchedFit SearchDirectly(const std::vector<double> &x, double start)
+{
+    const int n = static_cast<int>(x.size());
+    const auto explained = [n](const std::vector<double> &samples, double bin) {
+        return testsignals::directLeastSquares(samples, std::clamp(bin, 1.0, n / 2.0 - 1), 1).explained / n;
+    };
+    const auto vertex = [&](const std::vector<double> &samples, double centre, double step) {
+        const double below = explained(samples, centre - step);
+        const double middle = explained(samples, centre);
+        const double above = explained(samples, centre + step);
+        const double bend = below - 2 * middle + above;
+        return bend < 0 ? centre + step * std::clamp((below - above) / (2 * bend), -1.0, 1.0) : centre;
+    };
+    double bin = start;
+    double best = -1;
+    for (int look = -4; look <= 4; look++) {
+        const double candidate = std::clamp(start + look / 2.0, 1.0, n / 2.0 - 1);
+        if (explained(x, candidate) > best) {
+            best = explained(x, candidate);
+            bin = candidate;
+        }
+    }
+    bin = vertex(x, vertex(x, bin, 0.125), 0.01);
+    const int highest = testsignals::highestHarmonicBelowHalf(n, bin);
+    const std::vector<double> first = testsignals::directLeastSquares(x, bin, highest).coefficient;
+    std::vector<double> tone = x;
+    for (int t = 0; t < n; t++)
+        for (int h = 2; h <= highest; h++)
+            tone[t] -= first[2 * h - 1] * std::cos(2 * Pi * h * bin * t / n) + first[2 * h] * std::sin(2 * Pi * h * bin * t / n);
+    SearchedFit searched;
+    searched.bin = std::clamp(vertex(tone, bin, 1e-3), 1.0, n / 2.0 - 1);
+    const int harmonics = testsignals::highestHarmonicBelowHalf(n, searched.bin);
+    const testsignals::DirectLeastSquares fit = testsignals::directLeastSquares(x, searched.bin, harmonics);
+    double squares = 0;
+    for (double sample : x)
+        squares += sample * sample;
+    const int size = 1 + 2 * harmonics;
+    searched.noisePower = std::max(0.0, squares - fit.explained) / (n - size);
+    searched.power.assign(harmonics + 1, 0.0);
+    for (int h = 1; h <= harmonics; h++) {
+        const double amplitudeSquared = fit.coefficient[2 * h - 1] * fit.coefficient[2 * h - 1] +
+                                        fit.coefficient[2 * h] * fit.coefficient[2 * h];
+        const double noiseShare = searched.noisePower * (fit.inverseDiagonal[2 * h - 1] + fit.inverseDiagonal[2 * h]);
+        searched.power[h] = std::max(0.0, amplitudeSquared - noiseShare) / 2;
+    }
+    return searched;
+}
+
+// The fit's sums (over the block folded about its centre, phasors turned from sample to sample, harmonics
+// taken out in that folded form) give the plain search's results to rounding: frequency, every harmonic's
+// power and the noise, for even and odd block lengths, tones from a bin to near the top of the band, with
+// noise, DC, a sawtooth's many harmonics and 8-bit rounding.
+TEST(FitHarmonics, GivesThePlainSearchsResultsToRounding)
+{
+    struct Case {
+        const char *name;
+        int n;
+        double bin;
+        double start;    // where the search starts, the spectral peak's place
+        double noise;    // standard deviation of the added noise
+        bool eightBits;  // rounded to the 8-bit input's steps
+    };
+    const Case cases[] = {
+        {"sawtooth, 8 bins", 2048, 8.0, 8.0, 0.0, true},
+        {"low tone between bins", 2048, 2.58, 3.0, 1e-3, false},
+        {"odd length", 2047, 46.37, 46.0, 1e-4, false},
+        {"short odd length, a bin from DC", 1001, 1.6, 1.0, 1e-3, true},
+        {"mid band, start 1.4 bins off", 2048, 300.3, 301.7, 1e-2, false},
+        {"near the top of the band", 2048, 1010.2, 1010.0, 1e-3, false},
+    };
+    std::mt19937 generator(25);
+    for (const Case &c : cases) {
+        std::normal_distribution<double> noise(0.0, c.noise > 0 ? c.noise : 1.0);
+        std::vector<double> x(static_cast<size_t>(c.n));
+        for (int t = 0; t < c.n; t++) {
+            double value = 0.05 + (c.noise > 0 ? noise(generator) : 0.0);
+            for (int h = 1; h * c.bin < c.n / 2.0; h++)  // a sawtooth: harmonic h at 1/h of the tone
+                value += 0.6 / h * std::sin(2 * Pi * h * c.bin * t / c.n + 0.3 * h);
+            x[static_cast<size_t>(t)] = c.eightBits ? std::round(127 * value) / 127 : value;
+        }
+        const SearchedFit expected = SearchDirectly(x, c.start);
+        HarmonicFit fit{};
+        ASSERT_EQ(FitHarmonics(x.data(), c.n, c.start, &fit), 0) << c.name;
+        EXPECT_NEAR(fit.bin, expected.bin, 1e-9) << c.name;
+        ASSERT_EQ(fit.harmonics, static_cast<int>(expected.power.size()) - 1) << c.name;
+        for (int h = 1; h <= fit.harmonics; h++)
+            EXPECT_NEAR(fit.power[h], expected.power[h], 1e-10 * expected.power[1]) << c.name << ", harmonic " << h;
+        double meanSquare = 0;
+        for (double sample : x)
+            meanSquare += sample * sample / c.n;
+        // The noise is what is left of the samples' squares: it is known to the rounding of their sum.
+        EXPECT_NEAR(fit.noisePower, expected.noisePower, 1e-11 * meanSquare) << c.name;
+    }
 }
 
 TEST(FitHarmonics, RefusesShortBlocksAndTonesOutsideTheBand)

@@ -1,6 +1,6 @@
 // The exact distortion of a block, for checks of THD readouts: the amplitudes of DC and of harmonics 1..H
 // of a known frequency, least-squares fitted to the very samples (the normal equations summed sample by
-// sample and solved by Gaussian elimination), and the noise the fit leaves.
+// sample and solved by Gaussian elimination), and the noise the fit leaves; and that direct fit itself.
 #pragma once
 
 #include <algorithm>
@@ -19,15 +19,31 @@ struct ExactHarmonics {
     double noiseShareOfThdSquared = 0;
 };
 
-// Fits harmonics 1..H of `bin` cycles per block, H the highest (up to 9) at least a bin below n / 2.
-inline ExactHarmonics exactHarmonics(const std::vector<double> &x, double bin)
+// The highest harmonic (up to 9) of `bin` cycles per block at least a bin below n / 2.
+inline int highestHarmonicBelowHalf(int n, double bin)
 {
-    const int n = static_cast<int>(x.size());
     int highest = 1;
     while (highest < 9 && (highest + 1) * bin <= n / 2.0 - 1)
         highest++;
+    return highest;
+}
+
+// DC and harmonics 1..highest of `bin` cycles per block least-squares fitted to the samples: the normal
+// equations summed sample by sample with the library's sine and cosine, solved by Gauss-Jordan elimination
+// beside the identity, so the inverse Gram matrix's diagonal comes too. Unknowns: DC, then each harmonic's
+// cosine and sine coefficients.
+struct DirectLeastSquares {
+    std::vector<double> coefficient;
+    std::vector<double> projection;       // the samples' projection on each function
+    std::vector<double> inverseDiagonal;  // of the Gram matrix
+    double explained = 0;                 // coefficient . projection: the sum of squares the fit explains
+};
+
+inline DirectLeastSquares directLeastSquares(const std::vector<double> &x, double bin, int highest)
+{
+    const int n = static_cast<int>(x.size());
     const int size = 1 + 2 * highest;
-    std::vector<std::vector<double>> a(size, std::vector<double>(size + 1, 0.0));
+    std::vector<std::vector<double>> a(size, std::vector<double>(2 * size + 1, 0.0));
     std::vector<double> row(size);
     for (int t = 0; t < n; t++) {
         row[0] = 1;
@@ -38,8 +54,13 @@ inline ExactHarmonics exactHarmonics(const std::vector<double> &x, double bin)
         for (int i = 0; i < size; i++) {
             for (int j = 0; j < size; j++)
                 a[i][j] += row[i] * row[j];
-            a[i][size] += row[i] * x[t];
+            a[i][2 * size] += row[i] * x[t];
         }
+    }
+    DirectLeastSquares fit;
+    for (int i = 0; i < size; i++) {
+        fit.projection.push_back(a[i][2 * size]);
+        a[i][size + i] = 1;
     }
     for (int i = 0; i < size; i++) {
         int pivot = i;
@@ -51,13 +72,25 @@ inline ExactHarmonics exactHarmonics(const std::vector<double> &x, double bin)
             if (k == i)
                 continue;
             const double factor = a[k][i] / a[i][i];
-            for (int j = i; j <= size; j++)
+            for (int j = i; j <= 2 * size; j++)
                 a[k][j] -= factor * a[i][j];
         }
     }
-    std::vector<double> coefficient(size);
-    for (int i = 0; i < size; i++)
-        coefficient[i] = a[i][size] / a[i][i];
+    for (int i = 0; i < size; i++) {
+        fit.coefficient.push_back(a[i][2 * size] / a[i][i]);
+        fit.inverseDiagonal.push_back(a[i][size + i] / a[i][i]);
+        fit.explained += fit.coefficient[i] * fit.projection[i];
+    }
+    return fit;
+}
+
+// Fits harmonics 1..H of `bin` cycles per block, H the highest (up to 9) at least a bin below n / 2.
+inline ExactHarmonics exactHarmonics(const std::vector<double> &x, double bin)
+{
+    const int n = static_cast<int>(x.size());
+    const int highest = highestHarmonicBelowHalf(n, bin);
+    const int size = 1 + 2 * highest;
+    const std::vector<double> coefficient = directLeastSquares(x, bin, highest).coefficient;
     ExactHarmonics exact;
     exact.amplitude.assign(highest + 1, 0.0);
     double harmonics = 0;
