@@ -324,10 +324,3 @@ void installControlAccessibility()
     }();
     (void)installed;
 }
-
-void forgetAccessibleInterface(QObject *object)
-{
-    // Asking makes one when there was none; it is dropped all the same.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(object))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-}

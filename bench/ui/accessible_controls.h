@@ -9,15 +9,12 @@
 #include <map>
 
 class QLabel;
-class QObject;
 class QString;
 class QWidget;
 struct PanelControl;
 
 // Installs, once, the accessibility factory for the run-time's controls.
 void installControlAccessibility();
-// Drops the accessibility interface made for `object`, if any, so the next query makes a new one.
-void forgetAccessibleInterface(QObject *object);
 // Names the numbered controls of a freshly loaded panel and makes each row label its field's buddy.
 void nameControls(QWidget *window, const std::map<int, PanelControl> &controls);
 // Shows `text` in a text indicator; screen readers read it after the indicator's caption.

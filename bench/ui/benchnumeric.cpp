@@ -1,8 +1,7 @@
 // Numeric control of the run-time (see benchnumeric.h).
 #include "benchnumeric.h"
 
-#include "accessible_controls.h"
-
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -116,7 +115,9 @@ void BenchNumeric::changeEvent(QEvent *event)
             setButtonSymbols(NoButtons);
         // Screen readers see a readout and an editable numeric through different interfaces: one made
         // before (a panel file sets the caption first) is dropped so the right one is made when asked.
-        forgetAccessibleInterface(this);
+        // Asking makes one when there was none; it is dropped all the same.
+        if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(this))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
         updateGeometry();
     }
     QDoubleSpinBox::changeEvent(event);

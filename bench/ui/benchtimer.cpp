@@ -1,8 +1,8 @@
 // Timer control of the run-time (see benchtimer.h).
 #include "benchtimer.h"
 
-#include "event_loops.h"
 #include "panel_registry.h"
+#include "run_state.h"
 
 #include <QVariant>
 

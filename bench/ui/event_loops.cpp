@@ -5,6 +5,7 @@
 #include "display_check.h"
 #include "panel_settings.h"
 #include "platform_warnings.h"
+#include "run_state.h"
 #include "userint.h"
 
 #include <QApplication>
@@ -20,8 +21,6 @@ int applicationArgc = 0;
 std::vector<std::string> argumentStorage;
 std::vector<char *> applicationArgv;
 
-bool started = false;
-bool quitting = false;
 int quitCode = 0;
 std::vector<QEventLoop *> runningLoops;  // innermost last
 
@@ -43,16 +42,14 @@ void keepArguments(const std::vector<std::string> &arguments, const std::string 
 
 }  // namespace
 
-bool runtimeStarted() { return started; }
-bool quitRequested() { return quitting; }
 int runningEventLoops() { return static_cast<int>(runningLoops.size()); }
 
 int InitUIRunTimeEx(void *, char *argv[], void *)
 {
-    quitting = false;
+    setQuitRequested(false);
     quitCode = 0;
     if (QApplication::instance()) {
-        started = true;
+        setRuntimeStarted();
         return 1;
     }
     std::vector<std::string> args;
@@ -72,15 +69,15 @@ int InitUIRunTimeEx(void *, char *argv[], void *)
     closeDisplayProbe();
     filterPlatformWarnings();
     QApplication::setQuitOnLastWindowClosed(false);  // only the quit command ends the program
-    started = true;
+    setRuntimeStarted();
     return 1;
 }
 
 int RunUserInterface(void)
 {
-    if (!started)
+    if (!runtimeStarted())
         return UIENotStarted;
-    if (quitting)
+    if (quitRequested())
         return quitCode;
     QEventLoop loop;
     runningLoops.push_back(&loop);
@@ -91,9 +88,9 @@ int RunUserInterface(void)
 
 int QuitUserInterface(int returnCode)
 {
-    if (!quitting)
+    if (!quitRequested())
         settingsSaveAll();
-    quitting = true;
+    setQuitRequested(true);
     quitCode = returnCode;
     for (QEventLoop *loop : runningLoops)
         loop->exit(returnCode);

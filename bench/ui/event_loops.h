@@ -2,9 +2,5 @@
 // that ends them all. Internal to bench/ui.
 #pragma once
 
-// True once InitUIRunTimeEx has made (or found) the application object.
-bool runtimeStarted();
-// True from a QuitUserInterface call until the next InitUIRunTimeEx: nothing more is dispatched.
-bool quitRequested();
 // The number of event loops running now (the main loop and the nested ones).
 int runningEventLoops();

@@ -3,9 +3,9 @@
 #include "panel_file_menu.h"
 
 #include "benchnumeric.h"
-#include "event_loops.h"
 #include "fisier_sigur.h"
 #include "panel_registry.h"
+#include "run_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,12 +8,12 @@
 #include "benchnumeric.h"
 #include "benchring.h"
 #include "benchtimer.h"
-#include "event_loops.h"
 #include "panel_file_menu.h"
 #include "panel_files.h"
 #include "panel_registry.h"
 #include "panel_settings.h"
 #include "panel_windows.h"
+#include "run_state.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -27,15 +27,8 @@
 #include <QXmlStreamReader>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <set>
 #include <string>
-
-CtrlCallbackPtr findCallback(const QString &name)
-{
-    static void *program = dlopen(nullptr, RTLD_NOW);
-    return reinterpret_cast<CtrlCallbackPtr>(dlsym(program, name.toUtf8().constData()));
-}
 
 namespace {
 

@@ -1,8 +1,9 @@
 // The table of loaded panels and the dispatch of control events to bench's callbacks.
 #include "panel_registry.h"
 
-#include "event_loops.h"
+#include "run_state.h"
 
+#include <dlfcn.h>
 #include <vector>
 
 namespace {
@@ -50,6 +51,12 @@ int panelOfWindow(const QWidget *window)
         if (panel && panel->window.get() == window)
             return panel->handle;
     return 0;
+}
+
+CtrlCallbackPtr findCallback(const QString &name)
+{
+    static void *program = dlopen(nullptr, RTLD_NOW);
+    return reinterpret_cast<CtrlCallbackPtr>(dlsym(program, name.toUtf8().constData()));
 }
 
 void runCallback(int panel, int control, int event)

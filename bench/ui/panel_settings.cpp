@@ -7,8 +7,8 @@
 
 #include "benchnumeric.h"
 #include "panel_registry.h"
-#include "panel_windows.h"
 #include "settings_file.h"
+#include "window_frames.h"
 
 #include <QCheckBox>
 #include <QComboBox>

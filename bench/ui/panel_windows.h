@@ -23,9 +23,5 @@ class QWidget;
 QRect placeBeside(const QRect &mainFrame, const QSize &wanted, const QSize &minimum, const QMargins &decorations,
                   const QRect &available, const std::vector<QRect> &shownFrames = {});
 
-// Puts a top-level window's frame, decorations included, at `topLeft`: before the window is shown, a
-// window manager would otherwise put its client area there and its title bar above it.
-void moveFrameTo(QWidget *window, const QPoint &topLeft);
-
 // Routes the close box of a panel window to its close control (or a plain hide when it has none).
 void watchCloseBox(QWidget *window);
