@@ -1,0 +1,3 @@
+// Reaches a layer above its own: the fault the check must find.
+#include "base.h"
+#include "top.h"

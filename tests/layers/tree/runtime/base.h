@@ -1,0 +1,2 @@
+// The bottom layer of the check's test tree.
+#pragma once

@@ -1,0 +1,2 @@
+// A file the map does not list.
+#pragma once

@@ -1,0 +1,3 @@
+// Reaches the program above the run-time: a fault too.
+#include "top.h"
+#include "../program/user.h"

@@ -1,0 +1,3 @@
+// The top layer of the test tree.
+#pragma once
+#include "base.h"
