@@ -21,6 +21,12 @@ build_both() {
         awk -v wanted="add_executable($target " 'BEGIN { RS = ""; ORS = "\n\n" } index($0, wanted)' \
             "$root/$dir/CMakeLists.txt" >>"$work/tree/$dir/CMakeLists.txt"
     fi
+    # The benchmarks link the run-time's test support `uitest` (tests/uitest); a revision without that
+    # folder compiles it into the run-time itself, whose headers the benchmarks then find it among.
+    if [ ! -f "$work/tree/tests/uitest/CMakeLists.txt" ]; then
+        printf '%s\n' 'add_library(uitest INTERFACE)' 'target_link_libraries(uitest INTERFACE benchui)' \
+            >>"$work/tree/CMakeLists.txt"
+    fi
     cmake -S "$work/tree" -B "$work/build" --no-warn-unused-cli -DBENCH_TESTS=OFF >/dev/null
     cmake --build "$work/build" --target "$target" -j4 >/dev/null
     cmake -S "$root" -B "$build" >/dev/null

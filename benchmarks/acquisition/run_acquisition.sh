@@ -5,11 +5,8 @@
 # per second, frames lost or repeated, the user-interface thread's wait for input, CPU and launcher-press
 # medians side by side. BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target acquisition_run -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target acquisition_run
 run="$build/benchmarks/acquisition/acquisition_run"
 echo "== offscreen"
 QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$run" "${1:-60}" "${2:-10}"

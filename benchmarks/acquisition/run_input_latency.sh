@@ -4,11 +4,8 @@
 # analyser that shows it, beside the floor for whole blocks measured in the same run. BUILD_DIR chooses
 # the build folder (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target input_latency -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target input_latency
 run="$build/benchmarks/acquisition/input_latency"
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb WAVORA_DEVICE=loopback "$run" "${1:-40}"
 echo

@@ -4,9 +4,6 @@
 # waits for the next generation tick, beside the tick interval. BUILD_DIR chooses the build folder
 # (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target start_latency -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target start_latency
 QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/generation/start_latency" "${1:-20}"

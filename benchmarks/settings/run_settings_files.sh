@@ -4,9 +4,6 @@
 # read (256 KiB of short keys) and a file of 100 MB and 1.1 million keys; RUNS runs each (default 9),
 # medians, and the resident memory the read added. BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target settings_files -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target settings_files
 QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/settings/settings_files" "${1:-9}"

@@ -4,9 +4,6 @@
 # cable; prints running event loops, loaded panels and resident memory before and after.
 # BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target panel_alternations -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target panel_alternations
 QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/shell/panel_alternations" "${1:-100}"

@@ -4,9 +4,6 @@
 # of the time from the process start to the main window shown and of the peak resident memory (bench
 # with every panel opened once), and their ratios. BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
-source "$(dirname "$0")/../fresh_settings.sh"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target startup_footprint -j4 >/dev/null
+source "$(dirname "$0")/../support/build_target.sh"
+build_target startup_footprint
 QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback "$build/benchmarks/startup/startup_footprint" "${1:-5}"
