@@ -11,6 +11,8 @@
 #include "osciloscop.h"
 #include "osciloscop_export.h"
 #include "osciloscop_math.h"
+#include "osciloscop_referinte.h"
+#include "trace_math.h"
 
 #include <algorithm>
 #include <chrono>
@@ -282,15 +284,18 @@ Ecran EcranCanal(const EsantioaneCanal &canal, const SetariCanal &setari, const 
 }
 
 // Plots the screen's samples of `x` (`numar` held) against time on the given axes, each value v drawn at
-// a * v + b of the y axis.
-void Traseaza(const double *x, int numar, const Ecran &ecran, const SetariCanal &setari, double a, double b,
-              int axaX, int axaY, int culoare)
+// a * v + b of the y axis, and keeps them as the screen's trace `traseu` (a reference may store it).
+void Traseaza(int traseu, const double *x, int numar, const Ecran &ecran, const SetariCanal &setari, double a,
+              double b, int axaX, int axaY, int culoare)
 {
     const char *unitate = nullptr;
     const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
+    TraseuReferinta &afisat = TraseuAfisat(traseu);
     timpTrasat.clear();
     valoriTrasate.clear();
     for (int i = ecran.primul; i <= ecran.capat && i < numar; i++) {
+        afisat.timp.push_back((i - ecran.inceput) / RATA_ESANTIONARE);
+        afisat.valori.push_back(x[i]);
         timpTrasat.push_back((i - ecran.inceput) * pas);
         valoriTrasate.push_back(a * x[i] + b);
     }
@@ -313,12 +318,22 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
         return std::string(nume) + " off";
     }
     const Ecran ecran = EcranCanal(canal, setari, declansare);
-    Traseaza(canal.x, canal.numar, ecran, setari, 1.0, 0.0, axaX, axaY, culoare);
+    Traseaza(controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? TRASEU_CANAL1 : TRASEU_CANAL2, canal.x, canal.numar,
+             ecran, setari, 1.0, 0.0, axaX, axaY, culoare);
     std::string frecventaMasurata;
     const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
     SetCtrlVal(osciloscop, controlMasuratori,
                TextMasuratori(canal.x + ecran.blocMasurat, numarCanal, nullptr, frecventaMasurata).c_str());
     return std::string(nume) + " " + frecventaMasurata;
+}
+
+// Where the math trace is drawn: over channel 1's time axis, a value v, at math.pozitie + v / math.scala
+// divisions, at (divisions - pozitie1) * scala1 on channel 1's vertical axis.
+AxeTraseu AxeMath(const SetariCanal &setari1, const SetariMath &math)
+{
+    const char *unitate = nullptr;
+    return {VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, FactorTimp(setari1, unitate), setari1.scala / math.scala,
+            (math.pozitie - setari1.pozitie) * setari1.scala};
 }
 
 // The math trace of the samples held, kept from tick to tick as the channels' are, and its measurements.
@@ -347,11 +362,9 @@ std::string AfiseazaMath(const EsantioaneCanal &canal1, const EsantioaneCanal &c
     CalculeazaMath(math, canal1.x, canal2.x, canal1.numar, mathAlaturate);
     const EsantioaneCanal esantioane{mathAlaturate, canal1.numar, canal1.inceputBloc, canal1.primulNumar};
     const Ecran ecran = EcranCanal(esantioane, setari1, declansare);
-    // A value v, at math.pozitie + v / math.scala divisions, stands at (divisions - pozitie1) * scala1 on
-    // channel 1's axis.
-    const double a = setari1.scala / math.scala;
-    const double b = (math.pozitie - setari1.pozitie) * setari1.scala;
-    Traseaza(esantioane.x, esantioane.numar, ecran, setari1, a, b, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, CULOARE_MATH);
+    const AxeTraseu axe = AxeMath(setari1, math);
+    Traseaza(TRASEU_MATH, esantioane.x, esantioane.numar, ecran, setari1, axe.a, axe.b, VAL_BOTTOM_XAXIS,
+             VAL_LEFT_YAXIS, CULOARE_MATH);
     std::string frecventaMasurata;
     masuratoriMath = TextMasuratori(esantioane.x + ecran.blocMasurat, 0, UnitateMath(math), frecventaMasurata);
     AfiseazaTextMath("");
@@ -502,8 +515,16 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     const int axaX2 = timpComun ? VAL_BOTTOM_XAXIS : VAL_TOP_XAXIS;
     const int axaY2 = verticalaComuna ? VAL_LEFT_YAXIS : VAL_RIGHT_YAXIS;
 
-    // Both screens put the trigger point the same fraction in, each at its own zoom.
+    // The references shown lie under the live traces, each trace against its kind's axes as they are now.
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
+    const SetariMath math = CitesteSetariMath();
+    const char *unitate = nullptr;
+    const AxeTraseu axe[TRASEE_ECRAN] = {{VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, FactorTimp(canal1, unitate), 1.0, 0.0},
+                                         {axaX2, axaY2, FactorTimp(canal2, unitate), 1.0, 0.0},
+                                         AxeMath(canal1, math)};
+    AfiseazaReferinteOsc(axe);
+    IncepeEcranAfisat(math.pornit && math.operatie == MATH_PRODUCT);
+    // Both screens put the trigger point the same fraction in, each at its own zoom.
     const std::string descriere1 = AfiseazaCanal(
         "channel 1", esantioane1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN, frecventaCanal1,
         OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_TIMP_DIV_CANAL1, OSCILOSCOP_MASURATORI_CANAL1);
@@ -530,6 +551,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 void AfiseazaBlocXY(void)
 {
     RetineBlocAfisat();
+    IncepeEcranAfisat(0);
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
     DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
     const SetariCanal canal1 = SetariCanal1();

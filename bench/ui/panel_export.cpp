@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,8 +61,8 @@ QString readoutText(const QWidget *widget)
     return QString();
 }
 
-void addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKeySequence &keys,
-                const std::function<void()> &run)
+QAction *addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKeySequence &keys,
+                    const std::function<void()> &run)
 {
     auto *action = new QAction(caption, window);
     action->setShortcut(keys);
@@ -70,37 +71,77 @@ void addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKey
     window->addAction(action);
     if (menu)
         menu->addAction(action);
+    return action;
+}
+
+// A command a panel file names: in `fileCommands` "Caption=Callback", in `menuCommands` "Menu/Caption=Callback",
+// either with "=Keys" after it for a shortcut ("Ctrl+1").
+struct NamedCommand {
+    QString menu, caption, callbackName;
+    QKeySequence keys;
+    CtrlCallbackPtr callback = nullptr;
+};
+
+bool readCommands(QWidget *window, const char *property, bool inMenus, std::vector<NamedCommand> &commands,
+                  std::string &problem)
+{
+    for (const QString &entry : window->property(property).toStringList()) {
+        const QStringList parts = entry.split('=');
+        NamedCommand command;
+        command.caption = parts.value(0).trimmed();
+        if (inMenus) {
+            const int slash = command.caption.indexOf('/');
+            command.menu = slash > 0 ? command.caption.left(slash).trimmed() : QString();
+            command.caption = command.caption.mid(slash + 1).trimmed();
+        }
+        command.callbackName = parts.value(1).trimmed();
+        command.callback = parts.size() >= 2 ? findCallback(command.callbackName) : nullptr;
+        if (parts.size() == 3)
+            command.keys = QKeySequence(parts[2].trimmed());
+        const bool keysRead = parts.size() == 2 || (parts.size() == 3 && !command.keys.isEmpty());
+        const std::string named = std::string(inMenus ? "menu" : "file") + " command \"" + entry.toStdString() + "\"";
+        if (!command.callback) {
+            problem = named + " names no callback the program has";
+            return false;
+        }
+        if (!keysRead || command.caption.isEmpty() || (inMenus && command.menu.isEmpty())) {
+            problem = named + " is not " + (inMenus ? "Menu/" : "") + "Caption=Callback, with =Keys after it or not";
+            return false;
+        }
+        commands.push_back(command);
+    }
+    return true;
+}
+
+// The command's action is named for its callback, so it can be found by that name.
+void addNamedCommand(QWidget *window, QMenu *menu, const NamedCommand &command)
+{
+    const CtrlCallbackPtr run = command.callback;
+    addCommand(window, menu, command.caption, command.keys, [window, run] {
+        if (!quitRequested())
+            run(panelOfWindow(window), 0, EVENT_COMMIT, nullptr, 0, 0);
+    })->setObjectName(command.callbackName);
 }
 
 }  // namespace
 
 bool addFileMenu(QWidget *window, std::string &problem)
 {
-    std::vector<std::pair<QString, CtrlCallbackPtr>> commands;
-    for (const QString &entry : window->property("fileCommands").toStringList()) {
-        const int equals = entry.lastIndexOf('=');
-        CtrlCallbackPtr callback = equals > 0 ? findCallback(entry.mid(equals + 1).trimmed()) : nullptr;
-        if (!callback) {
-            problem = "file command \"" + entry.toStdString() + "\" names no callback the program has";
-            return false;
-        }
-        commands.emplace_back(entry.left(equals).trimmed(), callback);
-    }
+    std::vector<NamedCommand> fileCommands, menuCommands;
+    if (!readCommands(window, "fileCommands", false, fileCommands, problem) ||
+        !readCommands(window, "menuCommands", true, menuCommands, problem))
+        return false;
     // Without a layout there is nowhere to put a menu bar; the shortcuts still work.
+    QMenuBar *bar = nullptr;
     QMenu *menu = nullptr;
     if (QLayout *layout = window->layout()) {
-        auto *bar = new QMenuBar(window);
+        bar = new QMenuBar(window);
         menu = bar->addMenu("&File");
         layout->setMenuBar(bar);
     }
-    for (const auto &[caption, callback] : commands) {
-        const CtrlCallbackPtr run = callback;
-        addCommand(window, menu, caption, QKeySequence(), [window, run] {
-            if (!quitRequested())
-                run(panelOfWindow(window), 0, EVENT_COMMIT, nullptr, 0, 0);
-        });
-    }
-    if (menu && !commands.empty())
+    for (const NamedCommand &command : fileCommands)
+        addNamedCommand(window, menu, command);
+    if (menu && !fileCommands.empty())
         menu->addSeparator();
     addCommand(window, menu, "Save &picture as PNG…", QKeySequence("Ctrl+Shift+P"),
                [window] {
@@ -110,6 +151,14 @@ bool addFileMenu(QWidget *window, std::string &problem)
                });
     addCommand(window, menu, "&Copy readouts", QKeySequence("Ctrl+Shift+C"),
                [window] { CopyPanelReadouts(panelOfWindow(window)); });
+    // The panel's own menus after File, in the order the file first names them.
+    std::vector<std::pair<QString, QMenu *>> menus;
+    for (const NamedCommand &command : menuCommands) {
+        auto found = std::find_if(menus.begin(), menus.end(), [&](const auto &m) { return m.first == command.menu; });
+        if (found == menus.end())
+            found = menus.insert(menus.end(), {command.menu, bar ? bar->addMenu(command.menu) : nullptr});
+        addNamedCommand(window, found->second, command);
+    }
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QLayout>
@@ -430,4 +432,17 @@ int WriteSetting(const char *key, const char *value)
     keep(QString::fromUtf8(key), QString::fromUtf8(value));
     sync();
     return 0;
+}
+
+int GetSettingsFolder(char *path, int size)
+{
+    if (!path || size < 1)
+        return UIEBadArgument;
+    path[0] = '\0';
+    const QString folder = QFileInfo(settingsPath()).absolutePath();
+    const QByteArray name = QFile::encodeName(folder);
+    if (!QDir().mkpath(folder) || name.size() >= size)
+        return 0;
+    std::copy(name.constData(), name.constData() + name.size() + 1, path);
+    return 1;
 }

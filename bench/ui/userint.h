@@ -101,6 +101,9 @@ int DeleteGraphMarker(int panel, int control, int marker);
 // WriteSetting saves at once.
 int ReadSetting(const char *key, char *value, int size);
 int WriteSetting(const char *key, const char *value);
+// The folder the settings file lives in, where the program keeps files of its own beside it (kept traces):
+// 1 and its path (made when missing), or 0 and "" when it cannot be made or the path does not fit `size`.
+int GetSettingsFolder(char *path, int size);
 
 // Status codes (negative) returned by the run-time operations.
 constexpr int UIENoError = 0;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -519,6 +521,80 @@ void settingsKept(Script &script)
     pressQuit(script);
 }
 
+// Channel 1's trace kept in oscilloscope reference 1 beside the settings: its points as the graph draws
+// them at zoom 1 (time in ms, value in FS); empty when there is no such file.
+std::vector<QPointF> keptReferenceTrace(std::string &detail)
+{
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const std::string path = std::string(config ? config : "") + "/bench/osciloscop_referinta1.csv";
+    std::ifstream in(path);
+    std::string line;
+    std::vector<QPointF> points;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::istringstream cells(line);
+        std::string time, value;
+        if (!std::getline(cells, time, ',') || !std::getline(cells, value, ',') || time.empty())
+            break;
+        points.emplace_back(std::stod(time) * 1000.0, std::stod(value));
+    }
+    detail = path + " holds " + std::to_string(points.size()) + " points of channel 1";
+    return points;
+}
+
+// The graph's curve `curve` is `expected`, point for point within the CSV file's 9 significant digits.
+bool curveIs(const std::string &graph, size_t curve, const std::vector<QPointF> &expected, std::string &detail)
+{
+    const auto curves = graphCurves(graph);
+    if (curves.size() <= curve || expected.empty()) {
+        detail += "; " + graph + " draws " + std::to_string(curves.size()) + " curves";
+        return false;
+    }
+    const auto &drawn = curves[curve];
+    if (drawn.size() != expected.size()) {
+        detail += "; its curve has " + std::to_string(drawn.size()) + " points";
+        return false;
+    }
+    for (size_t i = 0; i < drawn.size(); i++)
+        if (std::fabs(drawn[i].x() - expected[i].x()) > 1e-6 || std::fabs(drawn[i].y() - expected[i].y()) > 1e-8) {
+            detail += "; point " + std::to_string(i) + " is (" + number(drawn[i].x()) + ", " + number(drawn[i].y()) +
+                      "), kept (" + number(expected[i].x()) + ", " + number(expected[i].y()) + ")";
+            return false;
+        }
+    return true;
+}
+
+void referenceStored(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_GENERATOR", "GENERATOR");
+    script.act("click GENERATOR_START_STOP", [] { return clickControl("GENERATOR_START_STOP"); });
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.check("oscilloscope draws the sine on channel 1", drawsSignal("OSCILOSCOP_GRAPH", 2048, 1.5));
+    script.act("click OSCILOSCOP_ASC_ECRAN", [] { return clickControl("OSCILOSCOP_ASC_ECRAN"); });
+    script.check("the frozen screen stands", after(300));
+    script.act("store the trace in reference 1 (Reference menu)",
+               [] { return triggerAction("OSCILOSCOP", "StocheazaReferinta1Osc"); });
+    script.check("reference 1 kept beside the settings holds channel 1's frozen trace", [](std::string &detail) {
+        return curveIs("OSCILOSCOP_GRAPH", 0, keptReferenceTrace(detail), detail);
+    });
+    // Freeze is kept with the settings: the next run starts drawing.
+    script.act("click OSCILOSCOP_ASC_ECRAN", [] { return clickControl("OSCILOSCOP_ASC_ECRAN"); });
+    pressQuit(script);
+}
+
+void referenceKept(Script &script)
+{
+    mainPanelReady(script);
+    openPanel(script, "GENERAL_OSCILOSCOP", "OSCILOSCOP");
+    script.act("show reference 1 (Reference menu)", [] { return triggerAction("OSCILOSCOP", "ArataReferinta1Osc"); });
+    script.check("the oscilloscope draws the last run's reference 1 under the live traces", [](std::string &detail) {
+        return curveIs("OSCILOSCOP_GRAPH", 0, keptReferenceTrace(detail), detail) &&
+               graphCurves("OSCILOSCOP_GRAPH").size() == 4;
+    });
+    pressQuit(script);
+}
+
 }  // namespace
 
 bool buildScenario(const std::string &name, Script &script, std::string &problem)
@@ -539,6 +615,10 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         settingsChanged(script);
     else if (name == "settings-check")
         settingsKept(script);
+    else if (name == "reference-store")
+        referenceStored(script);
+    else if (name == "reference-check")
+        referenceKept(script);
     else if (name == "pictures") {
         const char *folder = std::getenv("BENCH_PICTURES_DIR");
         if (!folder || !*folder) {
@@ -547,7 +627,7 @@ bool buildScenario(const std::string &name, Script &script, std::string &problem
         }
         pictures(script, folder);
     } else {
-        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, sound-server, server-restart, settings-set, settings-check, pictures)";
+        problem = "no session named \"" + name + "\" (journey, quit, no-panel, no-signal, sound-server, server-restart, settings-set, settings-check, reference-store, reference-check, pictures)";
         return false;
     }
     return true;
