@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,42 @@ std::complex<double> Dirichlet(double u, int n)
     return std::polar(magnitude, -Pi * u * (n - 1) / n);
 }
 
+// w[i] of a cosine-sum window of n samples.
+double Weight(const CosineSum &w, int i, int n)
+{
+    double weight = 0;
+    double sign = 1;
+    for (int m = 0; m < w.terms; m++) {
+        weight += sign * w.a[m] * std::cos(2 * Pi * m * i / n);
+        sign = -sign;
+    }
+    return weight;
+}
+
+// The weights of the window and length applied last, for each thread: the analyser windows every spectrum
+// with one window and length, and the cosines were most of the cost of a long one.
+thread_local std::vector<double> tabledWeights;
+thread_local int tabledWindow = -1;
+thread_local int tabledLength = 0;
+
+// The table for the window and n, or null when it cannot be made.
+const double *Weights(int window, int n)
+{
+    if (tabledWindow == window && tabledLength == n)
+        return tabledWeights.data();
+    tabledWindow = -1;
+    try {
+        tabledWeights.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    for (int i = 0; i < n; i++)
+        tabledWeights[static_cast<size_t>(i)] = Weight(windows[window], i, n);
+    tabledWindow = window;
+    tabledLength = n;
+    return tabledWeights.data();
+}
+
 }  // namespace
 
 int ApplyWindow(double *x, int n, int window)
@@ -56,15 +94,13 @@ int ApplyWindow(double *x, int n, int window)
     const CosineSum &w = windows[window];
     if (w.terms == 1)
         return 0;
-    for (int i = 0; i < n; i++) {
-        double weight = 0;
-        double sign = 1;
-        for (int m = 0; m < w.terms; m++) {
-            weight += sign * w.a[m] * std::cos(2 * Pi * m * i / n);
-            sign = -sign;
-        }
-        x[i] *= weight;
+    if (const double *weights = Weights(window, n)) {
+        for (int i = 0; i < n; i++)
+            x[i] *= weights[i];
+        return 0;
     }
+    for (int i = 0; i < n; i++)
+        x[i] *= Weight(w, i, n);
     return 0;
 }
 

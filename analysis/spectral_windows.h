@@ -1,6 +1,7 @@
 // The analyser's spectral windows: periodic cosine-sum windows (Hann, rectangular, 4-term
 // Blackman-Harris, flat-top) applied in place, their coherent gain, equivalent noise bandwidth and
-// leakage width, and their response at a fractional bin offset (the scalloping loss).
+// leakage width, and their response at a fractional bin offset (the scalloping loss). Applying a window keeps
+// its weights for the window and length applied last, one table for each thread.
 #pragma once
 
 #include "analysis_status.h"

@@ -12,8 +12,9 @@ namespace {
 constexpr double Pi = 3.141592653589793;
 constexpr double HalfPi = 1.5707963267948966;
 constexpr double SqrtHalf = 0.7071067811865476;
-// The longest length whose bit-reversal pairs, and stage whose twiddle factors, are kept in tables.
-constexpr long LongestTabled = 16384;
+// The longest length whose bit-reversal pairs, and stage whose twiddle factors, are kept in tables: the
+// analyser's longest spectrum.
+constexpr long LongestTabled = 65536;
 
 // Calls swap(i, j) for each pair of indices that bit reversal over log2 n bits exchanges (i < j); j follows i
 // as its bit reversal.
@@ -123,78 +124,92 @@ void TableTwiddles(long n)
     tabledLength = longest;
 }
 
+// Calls visit(i) for the start i of every block of a stage of length len that the split-radix index pattern
+// selects.
+template <typename Visit>
+void ForEachStageBlock(long n, long len, Visit visit)
+{
+    long is = 0;
+    long id = 2 * len;
+    do {
+        for (long i = is; i < n; i += id)
+            visit(i);
+        is = 2 * id - len;
+        id = 4 * id;
+    } while (is < n);
+}
+
 // One L-shaped stage of length len: the butterflies without twiddle factors (and those by pi/4),
 // then the twiddled ones for j = 1 .. len/8 - 1, their factors from the table when it holds the stage.
+// Every butterfly of a stage touches elements of its own, so their order does not change the result: with
+// the table, each block is done whole before the next (the long stages' blocks then stay in the cache);
+// without it, each factor is worked out once and used on every block.
 void LShapedStage(double *x, long n, long len, double e)
 {
     const long q = len / 4;
     const long h = len / 8;
 
-    long is = 0;
-    long id = 2 * len;
-    do {
-        for (long i = is; i < n; i += id) {
-            long i1 = i;
-            long i2 = i1 + q;
-            long i3 = i2 + q;
-            long i4 = i3 + q;
-            double t1 = x[i4] + x[i3];
-            x[i4] = x[i4] - x[i3];
-            x[i3] = x[i1] - t1;
-            x[i1] = x[i1] + t1;
-            if (q != 1) {
-                i1 += h;
-                i2 += h;
-                i3 += h;
-                i4 += h;
-                t1 = (x[i3] + x[i4]) * SqrtHalf;
-                const double t2 = (x[i3] - x[i4]) * SqrtHalf;
-                x[i4] = x[i2] - t1;
-                x[i3] = -x[i2] - t1;
-                x[i2] = x[i1] - t2;
-                x[i1] = x[i1] + t2;
-            }
+    ForEachStageBlock(n, len, [x, q, h](long i) {
+        long i1 = i;
+        long i2 = i1 + q;
+        long i3 = i2 + q;
+        long i4 = i3 + q;
+        double t1 = x[i4] + x[i3];
+        x[i4] = x[i4] - x[i3];
+        x[i3] = x[i1] - t1;
+        x[i1] = x[i1] + t1;
+        if (q != 1) {
+            i1 += h;
+            i2 += h;
+            i3 += h;
+            i4 += h;
+            t1 = (x[i3] + x[i4]) * SqrtHalf;
+            const double t2 = (x[i3] - x[i4]) * SqrtHalf;
+            x[i4] = x[i2] - t1;
+            x[i3] = -x[i2] - t1;
+            x[i2] = x[i1] - t2;
+            x[i1] = x[i1] + t2;
         }
-        is = 2 * id - len;
-        id = 4 * id;
-    } while (is < n);
+    });
 
-    const Twiddle *table = len <= tabledLength ? twiddles.data() + h : nullptr;
+    const auto twiddled = [x, q](long i, long j, const Twiddle &w) {
+        const long i1 = i + j;
+        const long i2 = i1 + q;
+        const long i3 = i2 + q;
+        const long i4 = i3 + q;
+        const long i5 = i + q - j;
+        const long i6 = i5 + q;
+        const long i7 = i6 + q;
+        const long i8 = i7 + q;
+        const double t1 = x[i3] * w.cc1 + x[i7] * w.ss1;
+        const double t2 = x[i7] * w.cc1 - x[i3] * w.ss1;
+        double t3 = x[i4] * w.cc3 + x[i8] * w.ss3;
+        double t4 = x[i8] * w.cc3 - x[i4] * w.ss3;
+        const double t5 = t1 + t3;
+        const double t6 = t2 + t4;
+        t3 = t1 - t3;
+        t4 = t2 - t4;
+        x[i8] = x[i6] + t6;
+        x[i3] = t6 - x[i6];
+        x[i4] = x[i2] - t3;
+        x[i7] = -x[i2] - t3;
+        x[i6] = x[i1] - t5;
+        x[i1] = x[i1] + t5;
+        x[i2] = x[i5] + t4;
+        x[i5] = x[i5] - t4;
+    };
+    if (len <= tabledLength) {
+        const Twiddle *table = twiddles.data() + h;
+        ForEachStageBlock(n, len, [&](long i) {
+            for (long j = 1; j < h; j++)
+                twiddled(i, j, table[j]);
+        });
+        return;
+    }
     TwiddleAngles angles(e);
     for (long j = 1; j < h; j++) {
-        const Twiddle w = table ? table[j] : angles.Next();
-        is = 0;
-        id = 2 * len;
-        do {
-            for (long i = is; i < n; i += id) {
-                const long i1 = i + j;
-                const long i2 = i1 + q;
-                const long i3 = i2 + q;
-                const long i4 = i3 + q;
-                const long i5 = i + q - j;
-                const long i6 = i5 + q;
-                const long i7 = i6 + q;
-                const long i8 = i7 + q;
-                const double t1 = x[i3] * w.cc1 + x[i7] * w.ss1;
-                const double t2 = x[i7] * w.cc1 - x[i3] * w.ss1;
-                double t3 = x[i4] * w.cc3 + x[i8] * w.ss3;
-                double t4 = x[i8] * w.cc3 - x[i4] * w.ss3;
-                const double t5 = t1 + t3;
-                const double t6 = t2 + t4;
-                t3 = t1 - t3;
-                t4 = t2 - t4;
-                x[i8] = x[i6] + t6;
-                x[i3] = t6 - x[i6];
-                x[i4] = x[i2] - t3;
-                x[i7] = -x[i2] - t3;
-                x[i6] = x[i1] - t5;
-                x[i1] = x[i1] + t5;
-                x[i2] = x[i5] + t4;
-                x[i5] = x[i5] - t4;
-            }
-            is = 2 * id - len;
-            id = 4 * id;
-        } while (is < n);
+        const Twiddle w = angles.Next();
+        ForEachStageBlock(n, len, [&](long i) { twiddled(i, j, w); });
     }
 }
 

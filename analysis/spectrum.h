@@ -1,7 +1,7 @@
 // Spectral primitives working in place on arrays of doubles: the periodic Hann window, a split-radix
 // real FFT and the two-sided power spectrum built on it. Both keep tables, one for each thread: the window
 // its weights for the length it windowed last, the transform the index pairs its reordering exchanges for
-// the length it reordered last and its twiddle factors for stages, both up to 16384 long (without them,
+// the length it reordered last and its twiddle factors for stages, both up to 65536 long (without them,
 // which it can do without, it works them out as it goes).
 #pragma once
 

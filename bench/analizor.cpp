@@ -1,11 +1,13 @@
 // The spectrum analyser: acquires blocks itself until the oscilloscope acquires, and draws the windowed
 // power spectrum of each channel's latest block (Hann at start) with a cursor readout of frequency and power.
 // Beyond that: a Hz axis (linear or logarithmic, zoomable), a dBFS scale, a choice of windows, averaging and
-// peak hold per channel, and the strongest tone's interpolated frequency, level and distortion figures.
+// peak hold per channel, and the strongest tone's interpolated frequency, level and distortion figures; and
+// FFT lengths beyond one block, taken from consecutive frames of the recording.
 #include "analizor.h"
 
 #include "arrays.h"
 #include "distortion.h"
+#include "flux_achizitie.h"
 #include "general.h"
 #include "harmonic_fit.h"
 #include "spectral_averaging.h"
@@ -14,13 +16,16 @@
 #include "spectrum.h"
 #include "stare_dispozitive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <vector>
 
-double bufferAchizSpectruCanal1[LUNGIME_BLOC];
-double bufferAchizSpectruCanal2[LUNGIME_BLOC];
+double bufferAchizSpectruCanal1[LUNGIME_FFT_MAXIMA];
+double bufferAchizSpectruCanal2[LUNGIME_FFT_MAXIMA];
 int afisCanal1 = 0;
 int afisCanal2 = 0;
 int linLogCanal1 = 0;
@@ -45,12 +50,19 @@ struct CanalAnalizor {
     int *afis;
     int *linLog;
     int *handleGraph;
+    int numar;           // 1 or 2
 
     int handleVarf = -1;         // the peak-hold trace's plot, -1 when none is drawn
-    int fereastra = WINDOW_HANN; // the window, averaging and length the average was built with
-    int mediere = AVERAGE_OFF;
+    int fereastra = WINDOW_HANN; // the window, averaging, blocks averaged and FFT length the average was
+    int mediere = AVERAGE_OFF;   // built with
     int numarMedieri = 0;
+    int lungime = LUNGIME_BLOC;
     bool dbfsDesenat = false;    // the units of the plots drawn
+    int lungimeDesenata = LUNGIME_BLOC;  // the FFT length, and first frame, of the spectrum drawn
+    long long primulCadruDesenat = -1;
+    // The frames of the latest spectrum, unwindowed (the latest block itself at one block's length).
+    const double *cadre = nullptr;
+    std::vector<double> cadreLungi = {};
     AverageState stareMediere{0, 0};
     int blocuriVarf = 0;         // blocks in the peak hold; 0 restarts it
     bool retinereVarfPornita = false;  // the peak-hold switch at the last tick
@@ -63,13 +75,14 @@ struct CanalAnalizor {
     double istorieArmonici[MaximumAveragedBlocks * PUTERI_ARMONICI] = {};
     double sumeArmonici[2 * PUTERI_ARMONICI] = {};  // the running sums of the linear average
     double puteriArmonici[PUTERI_ARMONICI] = {};
-    double istorie[MaximumAveragedBlocks * NUMAR_BINURI_AFISATE] = {};
-    double sume[2 * NUMAR_BINURI_AFISATE] = {};
-    double medie[NUMAR_BINURI_AFISATE] = {};
-    double varf[NUMAR_BINURI_AFISATE] = {};
-    double putere[NUMAR_BINURI_AFISATE] = {};  // the power spectrum drawn last
-    double afisat[NUMAR_BINURI_AFISATE] = {};  // the plots in dBFS
-    double afisatVarf[NUMAR_BINURI_AFISATE] = {};
+    // Per bin, sized for the FFT length the average was built with (the history for the blocks averaged).
+    std::vector<double> istorie = {};
+    std::vector<double> sume = {};
+    std::vector<double> medie = {};
+    std::vector<double> varf = std::vector<double>(NUMAR_BINURI_AFISATE);
+    std::vector<double> putere = std::vector<double>(NUMAR_BINURI_AFISATE);  // the power spectrum drawn last
+    std::vector<double> afisat = std::vector<double>(NUMAR_BINURI_AFISATE);  // the plots in dBFS
+    std::vector<double> afisatVarf = std::vector<double>(NUMAR_BINURI_AFISATE);
 };
 
 CanalAnalizor canal1{ANALIZOR_GRAPH_CANAL1, ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_CURSOR_FRECVENTA_CANAL1,
@@ -78,14 +91,14 @@ CanalAnalizor canal1{ANALIZOR_GRAPH_CANAL1, ANALIZOR_CURSOR_Y_CANAL1, ANALIZOR_C
                      ANALIZOR_FRECVENTA_VARF_CANAL1, ANALIZOR_NIVEL_VARF_CANAL1, ANALIZOR_THD_CANAL1,
                      ANALIZOR_THD_DB_CANAL1, ANALIZOR_THDN_CANAL1, ANALIZOR_SNR_CANAL1, ANALIZOR_SINAD_CANAL1,
                      ANALIZOR_ENOB_CANAL1, bufferAchizCanal1, bufferAchizSpectruCanal1, &afisCanal1,
-                     &linLogCanal1, &handleGraphAnalizorCanal1};
+                     &linLogCanal1, &handleGraphAnalizorCanal1, 1};
 CanalAnalizor canal2{ANALIZOR_GRAPH_CANAL2, ANALIZOR_CURSOR_Y_CANAL2, ANALIZOR_CURSOR_FRECVENTA_CANAL2,
                      ANALIZOR_LINLOG_CANAL2, ANALIZOR_DBFS_CANAL2, ANALIZOR_MEDIERE_CANAL2,
                      ANALIZOR_NUMAR_MEDIERI_CANAL2, ANALIZOR_BLOCURI_MEDIATE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL2,
                      ANALIZOR_FRECVENTA_VARF_CANAL2, ANALIZOR_NIVEL_VARF_CANAL2, ANALIZOR_THD_CANAL2,
                      ANALIZOR_THD_DB_CANAL2, ANALIZOR_THDN_CANAL2, ANALIZOR_SNR_CANAL2, ANALIZOR_SINAD_CANAL2,
                      ANALIZOR_ENOB_CANAL2, bufferAchizCanal2, bufferAchizSpectruCanal2, &afisCanal2,
-                     &linLogCanal2, &handleGraphAnalizorCanal2};
+                     &linLogCanal2, &handleGraphAnalizorCanal2, 2};
 
 int CitesteInt(int control)
 {
@@ -114,46 +127,76 @@ void SeteazaScala(const CanalAnalizor &canal, bool dbfs)
         SetAxisScalingMode(analizor, canal.graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
 }
 
-// Averages and holds the new spectrum (each block once) and gives the power spectrum to draw.
-const double *SpectruMasurat(CanalAnalizor &canal, int fereastra)
+void Dimensioneaza(std::vector<double> &valori, size_t numar)
 {
+    if (valori.size() != numar)
+        valori.assign(numar, 0.0);
+}
+
+// The averages' and the peak hold's room for `binuri` bins (and the linear average's history), made when
+// they start afresh; false when there is no memory for the history.
+bool DimensioneazaMediere(CanalAnalizor &canal, int binuri)
+{
+    const size_t numar = static_cast<size_t>(binuri);
+    try {
+        for (std::vector<double> *valori : {&canal.medie, &canal.varf, &canal.putere, &canal.afisat, &canal.afisatVarf})
+            Dimensioneaza(*valori, numar);
+        Dimensioneaza(canal.sume, 2 * numar);
+        if (canal.mediere == AVERAGE_LINEAR)
+            Dimensioneaza(canal.istorie, numar * static_cast<size_t>(canal.numarMedieri));
+    } catch (const std::bad_alloc &) {
+        canal.istorie = std::vector<double>();
+        return false;
+    }
+    return true;
+}
+
+// Averages and holds the new spectrum of `lungime` points (each block, or each longer spectrum, once) and
+// gives the power spectrum to draw.
+const double *SpectruMasurat(CanalAnalizor &canal, int fereastra, int lungime)
+{
+    const int binuri = lungime / 2;
     const int mediere = CitesteInt(canal.controlMediere);
     const int numarMedieri = CitesteInt(canal.controlNumarMedieri);
-    if (fereastra != canal.fereastra || mediere != canal.mediere || numarMedieri != canal.numarMedieri) {
+    if (fereastra != canal.fereastra || mediere != canal.mediere || numarMedieri != canal.numarMedieri ||
+        lungime != canal.lungime) {
         canal.fereastra = fereastra;
         canal.mediere = mediere;
         canal.numarMedieri = numarMedieri;
+        canal.lungime = lungime;
         ReseteazaMediere(canal);
     }
+    const bool incape = DimensioneazaMediere(canal, binuri);
     // A block is new when the recording delivered it, whatever it holds: a steady whole-period tone gives
-    // blocks alike sample for sample, and each of them counts.
-    const bool blocNou = canal.ultimulBloc != numarBlocuriAchizitionate;
+    // blocks alike sample for sample, and each of them counts. A longer spectrum is new each time it is made.
+    const bool blocNou = lungime != LUNGIME_BLOC || canal.ultimulBloc != numarBlocuriAchizitionate;
     canal.ultimulBloc = numarBlocuriAchizitionate;
     canal.blocNou = blocNou;
 
     const double *putere = canal.spectru;
-    if (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL) {
+    const bool mediat = incape && (mediere == AVERAGE_LINEAR || mediere == AVERAGE_EXPONENTIAL);
+    if (mediat) {
         if (blocNou || canal.stareMediere.count == 0) {
             if (mediere == AVERAGE_LINEAR)
-                AverageLinear(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, canal.istorie, canal.sume, &canal.stareMediere,
-                              canal.medie);
+                AverageLinear(canal.spectru, binuri, numarMedieri, canal.istorie.data(), canal.sume.data(),
+                              &canal.stareMediere, canal.medie.data());
             else
-                AverageExponential(canal.spectru, NUMAR_BINURI_AFISATE, numarMedieri, &canal.stareMediere, canal.medie);
+                AverageExponential(canal.spectru, binuri, numarMedieri, &canal.stareMediere, canal.medie.data());
         }
-        putere = canal.medie;
+        putere = canal.medie.data();
     }
-    SetCtrlVal(analizor, canal.controlBlocuriMediate, mediere == AVERAGE_OFF ? 0 : canal.stareMediere.count);
+    SetCtrlVal(analizor, canal.controlBlocuriMediate, mediat ? canal.stareMediere.count : 0);
     const bool retinereVarf = CitesteInt(canal.controlRetinereVarf) != 0;
     if (retinereVarf && !canal.retinereVarfPornita)
         canal.blocuriVarf = 0;  // switched on: the hold starts afresh
     canal.retinereVarfPornita = retinereVarf;
     if (retinereVarf && (blocNou || canal.blocuriVarf == 0))
-        HoldPeaks(putere, NUMAR_BINURI_AFISATE, &canal.blocuriVarf, canal.varf);
+        HoldPeaks(putere, binuri, &canal.blocuriVarf, canal.varf.data());
     return putere;
 }
 
-// The tone's and its harmonics' powers from a least-squares fit of the block taken in (the tone found in the
-// spectrum drawn), averaged over the blocks as the spectrum is; fitted once per block.
+// The tone's and its harmonics' powers from a least-squares fit of the frames of the spectrum (the tone found
+// in the spectrum drawn), averaged over the spectra as the spectrum is; fitted once per block or spectrum.
 void MasoaraArmonici(CanalAnalizor &canal, double binTon)
 {
     if (canal.armoniciMasurate && !canal.blocNou)
@@ -161,7 +204,7 @@ void MasoaraArmonici(CanalAnalizor &canal, double binTon)
     canal.armoniciMasurate = true;
     HarmonicFit armonici{};
     // A tone with no harmonic in the band (above a third of the rate, less a bin) has no THD to show.
-    canal.armoniciValide = FitHarmonics(canal.bloc, LUNGIME_BLOC, binTon, &armonici) == 0 && armonici.harmonics >= 2;
+    canal.armoniciValide = FitHarmonics(canal.cadre, canal.lungime, binTon, &armonici) == 0 && armonici.harmonics >= 2;
     if (!canal.armoniciValide)
         return;
     if (canal.mediere == AVERAGE_LINEAR)
@@ -183,7 +226,7 @@ void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastr
     GetWindowFigures(fereastra, &figuri);
     // The peak readouts show the distortion figures' own tone: the strongest past DC's main lobe.
     DistortionFigures distorsiuni{};
-    if (MeasureDistortion(putere, NUMAR_BINURI_AFISATE, fereastra, LUNGIME_BLOC, &distorsiuni) != 0)
+    if (MeasureDistortion(putere, canal.lungime / 2, fereastra, canal.lungime, &distorsiuni) != 0)
         return;
     const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
     double nivel = PODEA_DBFS;
@@ -202,7 +245,8 @@ void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastr
         armonici += canal.puteriArmonici[h];
     const bool thdCunoscut = canal.armoniciValide && canal.puteriArmonici[1] > 0;
     const double thd = thdCunoscut ? std::sqrt(armonici / canal.puteriArmonici[1]) : 0;
-    SetCtrlVal(analizor, canal.controlFrecventaVarf, distorsiuni.fundamentalBin * RATA_ESANTIONARE / LUNGIME_BLOC);
+    const double frecventa = distorsiuni.fundamentalBin * RATA_ESANTIONARE / canal.lungime;
+    SetCtrlVal(analizor, canal.controlFrecventaVarf, frecventa);
     SetCtrlVal(analizor, canal.controlNivelVarf, nivel);
     SetCtrlVal(analizor, canal.controlThd, thdCunoscut ? 100 * thd : FARA_VALOARE);
     SetCtrlVal(analizor, canal.controlThdDb, thdCunoscut ? std::max(-300.0, 20 * std::log10(thd)) : FARA_VALOARE);
@@ -212,52 +256,80 @@ void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastr
     SetCtrlVal(analizor, canal.controlEnob, distorsiuni.enob);
     char descriere[96];
     // Screen readers hear what the graph shows: the strongest tone's frequency and power.
-    std::snprintf(descriere, sizeof descriere, "Peak %.2f Hz, %.2f dBFS (power %.4g full scale²)",
-                  distorsiuni.fundamentalBin * RATA_ESANTIONARE / LUNGIME_BLOC, nivel, distorsiuni.fundamentalCentredPower);
+    std::snprintf(descriere, sizeof descriere, "Peak %.2f Hz, %.2f dBFS (power %.4g full scale²)", frecventa, nivel,
+                  distorsiuni.fundamentalCentredPower);
     SetCtrlAttribute(analizor, canal.graph, ATTR_ACCESSIBLE_DESCRIPTION, descriere);
 }
 
-// Draws the spectrum (and the peak hold) in the units the power axis shows.
+// Where the graphs plot each bin of a spectrum longer than a block: bin k at k x 2048 / length, in the graphs'
+// unit of a 2048-point bin. Kept for the length plotted last.
+const double *AbscisaBinuri(int lungime)
+{
+    static std::vector<double> abscise;
+    const size_t binuri = static_cast<size_t>(lungime / 2);
+    if (abscise.size() != binuri) {
+        abscise.resize(binuri);
+        for (size_t k = 0; k < binuri; k++)
+            abscise[k] = static_cast<double>(k) * LUNGIME_BLOC / lungime;
+    }
+    return abscise.data();
+}
+
+int DeseneazaPlot(const CanalAnalizor &canal, const double *y, int culoare)
+{
+    const int binuri = canal.lungimeDesenata / 2;
+    if (canal.lungimeDesenata == LUNGIME_BLOC)
+        return PlotY(analizor, canal.graph, y, binuri, VAL_DOUBLE, 0, 0, 0, 1, culoare);
+    return PlotXY(analizor, canal.graph, AbscisaBinuri(canal.lungimeDesenata), y, binuri, VAL_DOUBLE, VAL_DOUBLE, 0, 0,
+                  0, 1, culoare);
+}
+
+// Draws the spectrum (and the peak hold) in the units the power axis shows: `putere` holds the bins of a
+// spectrum of lungimeDesenata points.
 void Deseneaza(CanalAnalizor &canal, const double *putere, bool dbfs, int fereastra)
 {
+    const int binuri = canal.lungimeDesenata / 2;
     const bool retinereVarf = CitesteInt(canal.controlRetinereVarf) != 0 && canal.blocuriVarf > 0;
-    if (putere != canal.putere)
-        std::memcpy(canal.putere, putere, sizeof canal.putere);
+    if (putere != canal.putere.data())
+        std::memcpy(canal.putere.data(), putere, sizeof(double) * static_cast<size_t>(binuri));
     const double *desen = putere;
-    const double *desenVarf = canal.varf;
+    const double *desenVarf = canal.varf.data();
     if (dbfs) {
         WindowFigures figuri{};
         GetWindowFigures(fereastra, &figuri);
         const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
-        PowerToDecibels(putere, NUMAR_BINURI_AFISATE, referinta, PODEA_DBFS, canal.afisat);
-        PowerToDecibels(canal.varf, NUMAR_BINURI_AFISATE, referinta, PODEA_DBFS, canal.afisatVarf);
-        desen = canal.afisat;
-        desenVarf = canal.afisatVarf;
+        PowerToDecibels(putere, binuri, referinta, PODEA_DBFS, canal.afisat.data());
+        PowerToDecibels(canal.varf.data(), binuri, referinta, PODEA_DBFS, canal.afisatVarf.data());
+        desen = canal.afisat.data();
+        desenVarf = canal.afisatVarf.data();
     }
     DeleteGraphPlot(analizor, canal.graph, *canal.handleGraph, 1);
     if (canal.handleVarf > 0)
         DeleteGraphPlot(analizor, canal.graph, canal.handleVarf, 1);
     canal.handleVarf = -1;
-    *canal.handleGraph = PlotY(analizor, canal.graph, desen, NUMAR_BINURI_AFISATE, VAL_DOUBLE, 0, 0, 0, 1, VAL_YELLOW);
+    *canal.handleGraph = DeseneazaPlot(canal, desen, VAL_YELLOW);
     if (retinereVarf)
-        canal.handleVarf = PlotY(analizor, canal.graph, desenVarf, NUMAR_BINURI_AFISATE, VAL_DOUBLE, 0, 0, 0, 1,
-                                 CULOARE_RETINERE_VARF);
+        canal.handleVarf = DeseneazaPlot(canal, desenVarf, CULOARE_RETINERE_VARF);
     canal.dbfsDesenat = dbfs;
 }
 
-// Redraws a channel's spectrum unless it is frozen; its cursor readout follows the cursor either way. A
-// frozen channel keeps what it shows, redrawn only when the power axis changes units.
-void AfiseazaSpectru(CanalAnalizor &canal, int fereastra)
+// Redraws a channel's spectrum from its work buffer when it holds a new one (`nou`: always, at one block's
+// length, where the latest block is transformed at every tick) unless the channel is frozen; its cursor
+// readout follows the cursor either way. A frozen channel keeps what it shows, as does one whose next longer
+// spectrum is not due yet; either is redrawn only when the power axis changes units.
+void AfiseazaSpectru(CanalAnalizor &canal, int fereastra, int lungime, bool nou, long long primulCadru)
 {
     const bool dbfs = CitesteInt(canal.controlDbfs) != 0;
     SeteazaScala(canal, dbfs);
-    if (*canal.afis == 0) {
-        Spectrum(canal.spectru, LUNGIME_BLOC);
-        const double *putere = SpectruMasurat(canal, fereastra);
+    if (*canal.afis == 0 && nou) {
+        Spectrum(canal.spectru, lungime);
+        const double *putere = SpectruMasurat(canal, fereastra, lungime);
+        canal.lungimeDesenata = lungime;
+        canal.primulCadruDesenat = primulCadru;
         Deseneaza(canal, putere, dbfs, fereastra);
         AfiseazaMasuratori(canal, putere, fereastra);
     } else if (dbfs != canal.dbfsDesenat) {
-        Deseneaza(canal, canal.putere, dbfs, canal.fereastra);
+        Deseneaza(canal, canal.putere.data(), dbfs, canal.fereastra);
     }
     double x = 0.0;
     double y = 0.0;
@@ -269,6 +341,50 @@ void AfiseazaSpectru(CanalAnalizor &canal, int fereastra)
     SetCtrlVal(analizor, canal.controlFrecventa, x * RATA_ESANTIONARE / LUNGIME_BLOC);
 }
 
+// The first frame of the next spectrum longer than a block when the recording holds all its frames now,
+// else -1. Successive spectra start half a length apart; after a change of length, or frames lost, the next
+// one takes the latest frames of the run held (or waits for the run to grow long enough). A display that
+// fell behind by more than a spectrum goes on from the latest one due.
+long long UrmatorulSpectruLung(int lungime)
+{
+    static long long urmatorulInceput = -1;
+    static int lungimeUrmarita = 0;
+    if (RezervaFlux() != 0)
+        return -1;
+    const long long capat = PozitieFlux();
+    const long long primul = InceputContiguuFlux();
+    const int pas = lungime / 2;
+    if (lungime != lungimeUrmarita || urmatorulInceput < primul) {
+        lungimeUrmarita = lungime;
+        urmatorulInceput = std::max(primul, capat - lungime);
+    }
+    if (urmatorulInceput + lungime > capat)
+        return -1;
+    urmatorulInceput += (capat - lungime - urmatorulInceput) / pas * pas;
+    const long long inceput = urmatorulInceput;
+    urmatorulInceput += pas;
+    return inceput;
+}
+
+// A channel's work buffer gets the frames of its next spectrum, windowed; false when the recording does not
+// hold them.
+bool PregatesteCadre(CanalAnalizor &canal, long long inceput, int lungime, int fereastra)
+{
+    if (inceput < 0 || *canal.afis != 0)
+        return false;
+    try {
+        Dimensioneaza(canal.cadreLungi, static_cast<size_t>(lungime));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (CitesteFlux(canal.numar, inceput, lungime, canal.cadreLungi.data()) != 0)
+        return false;
+    canal.cadre = canal.cadreLungi.data();
+    Copy1D(canal.cadre, lungime, canal.spectru);
+    ApplyWindow(canal.spectru, lungime, fereastra);
+    return true;
+}
+
 } // namespace
 
 const double *SpectruAfisat(int numarCanal, int *dbfs)
@@ -277,7 +393,35 @@ const double *SpectruAfisat(int numarCanal, int *dbfs)
     *dbfs = canal.dbfsDesenat ? 1 : 0;
     if (*canal.handleGraph <= 0)
         return nullptr;
-    return canal.dbfsDesenat ? canal.afisat : canal.putere;
+    return canal.dbfsDesenat ? canal.afisat.data() : canal.putere.data();
+}
+
+int LungimeFftAnalizor(void)
+{
+    int index = 0;
+    if (analizor > 0)
+        GetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, &index);
+    return LUNGIME_BLOC << std::clamp(index, 0, NUMAR_LUNGIMI_FFT - 1);
+}
+
+int LungimeSpectruAfisat(int numarCanal)
+{
+    return (numarCanal == 2 ? canal2 : canal1).lungimeDesenata;
+}
+
+int BinuriAfisate(int numarCanal)
+{
+    return LungimeSpectruAfisat(numarCanal) / 2;
+}
+
+double HzPeBinAfisat(int numarCanal)
+{
+    return RATA_ESANTIONARE / LungimeSpectruAfisat(numarCanal);
+}
+
+long long PrimulCadruAfisat(int numarCanal)
+{
+    return (numarCanal == 2 ? canal2 : canal1).primulCadruDesenat;
 }
 
 BENCH_CALLBACK CallTimerAchizAnalizor(int, int, int event, void *, int, int)
@@ -310,14 +454,26 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
     GetCtrlVal(analizor, ANALIZOR_AFIS_CANAL2, &afisCanal2);
     const int fereastra = CitesteInt(ANALIZOR_FEREASTRA);
     const int axaLogaritmica = CitesteInt(ANALIZOR_AXA_FRECVENTA);
-    Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizSpectruCanal1);
-    Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizSpectruCanal2);
-    ApplyWindow(bufferAchizSpectruCanal1, LUNGIME_BLOC, fereastra);
-    ApplyWindow(bufferAchizSpectruCanal2, LUNGIME_BLOC, fereastra);
+    const int lungime = LungimeFftAnalizor();
+    bool nou1 = true;
+    bool nou2 = true;
+    long long primulCadru = -1;
+    if (lungime == LUNGIME_BLOC) {
+        Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizSpectruCanal1);
+        Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizSpectruCanal2);
+        ApplyWindow(bufferAchizSpectruCanal1, LUNGIME_BLOC, fereastra);
+        ApplyWindow(bufferAchizSpectruCanal2, LUNGIME_BLOC, fereastra);
+        canal1.cadre = canal1.bloc;
+        canal2.cadre = canal2.bloc;
+    } else {
+        primulCadru = UrmatorulSpectruLung(lungime);
+        nou1 = PregatesteCadre(canal1, primulCadru, lungime, fereastra);
+        nou2 = PregatesteCadre(canal2, primulCadru, lungime, fereastra);
+    }
     SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL1, ATTR_X_LOG, axaLogaritmica);
     SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL2, ATTR_X_LOG, axaLogaritmica);
-    AfiseazaSpectru(canal1, fereastra);
-    AfiseazaSpectru(canal2, fereastra);
+    AfiseazaSpectru(canal1, fereastra, lungime, nou1, primulCadru);
+    AfiseazaSpectru(canal2, fereastra, lungime, nou2, primulCadru);
     return 0;
 }
 

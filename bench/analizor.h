@@ -52,6 +52,7 @@ constexpr int ANALIZOR_FEREASTRA = 44;              // ring: Hann, rectangular, 
 constexpr int ANALIZOR_AXA_FRECVENTA = 45;          // ring: linear or logarithmic frequency axis
 constexpr int ANALIZOR_SPAN_COMPLET = 46;           // command: SpanCompletAnalizor
 constexpr int ANALIZOR_STARE_INTRARE = 47;          // text: why the input is not delivering, or empty
+constexpr int ANALIZOR_LUNGIME_FFT = 48;            // ring: FFT length, 2048 (one block) to 65536 points
 
 // The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below -140 dB.
 constexpr double PODEA_DBFS = -140.0;
@@ -59,12 +60,17 @@ constexpr double PLAFON_AXA_DBFS = 20.0;
 // Colour of the peak-hold trace.
 constexpr int CULOARE_RETINERE_VARF = 0xFF8C00;
 
-// Bins drawn per channel: 0 Hz up to 1023 x 44100 / 2048 Hz.
+// Bins drawn per channel at the FFT length of one block: 0 Hz up to 1023 x 44100 / 2048 Hz.
 constexpr int NUMAR_BINURI_AFISATE = 1024;
+// The FFT lengths the ring offers: 2048 << index for index 0 to 5. A spectrum longer than a block is taken
+// from that many consecutive frames of the recording, successive spectra half a length apart (50 % overlap).
+constexpr int NUMAR_LUNGIMI_FFT = 6;
+constexpr int LUNGIME_FFT_MAXIMA = LUNGIME_BLOC << (NUMAR_LUNGIMI_FFT - 1);
 
-// Work buffer of each channel: the windowed copy of the latest block, then its power spectrum.
-extern double bufferAchizSpectruCanal1[LUNGIME_BLOC];
-extern double bufferAchizSpectruCanal2[LUNGIME_BLOC];
+// Work buffer of each channel: the windowed copy of the latest block (or of the frames of a longer
+// spectrum), then its power spectrum.
+extern double bufferAchizSpectruCanal1[LUNGIME_FFT_MAXIMA];
+extern double bufferAchizSpectruCanal2[LUNGIME_FFT_MAXIMA];
 // Last value read from each channel's freeze switch.
 extern int afisCanal1;
 extern int afisCanal2;
@@ -75,9 +81,19 @@ extern int linLogCanal2;
 extern int handleGraphAnalizorCanal1;
 extern int handleGraphAnalizorCanal2;
 
-// The spectrum a channel (1 or 2) shows now, NUMAR_BINURI_AFISATE bins, and its units: *dbfs 1 for dBFS,
+// The spectrum a channel (1 or 2) shows now, BinuriAfisate(canal) bins, and its units: *dbfs 1 for dBFS,
 // 0 for full scale². Null before the channel's first plot.
 const double *SpectruAfisat(int canal, int *dbfs);
+// The FFT length the ring chooses now, in points.
+int LungimeFftAnalizor(void);
+// Of the spectrum a channel shows: its FFT length, its bins (half the length, 0 Hz up to a bin below
+// 22.05 kHz), the Hz one bin spans (44100 / length), and the number of its first frame in the recording
+// (flux_achizitie.h; -1 for a spectrum of the latest block alone, at one block's length). The graphs plot
+// bin k at x = k x 2048 / length, so their x unit stays a 2048-point bin (21.53 Hz) at every length.
+int LungimeSpectruAfisat(int canal);
+int BinuriAfisate(int canal);
+double HzPeBinAfisat(int canal);
+long long PrimulCadruAfisat(int canal);
 
 BENCH_CALLBACK CallTimerAchizAnalizor(int panel, int control, int event, void *callbackData, int eventData1,
                                       int eventData2);

@@ -5,6 +5,7 @@
 #include "Wavora.h"
 #include "analizor.h"
 #include "arrays.h"
+#include "flux_achizitie.h"
 #include "general.h"
 #include "osciloscop_afisare.h"
 #include "stare_dispozitive.h"
@@ -77,6 +78,7 @@ void PrimesteBlocAchizitionat(int urmeaza)
     Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizAnteriorCanal2);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal1, bufferAchizCanal1);
     wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal2, bufferAchizCanal2);
+    AdaugaInFlux(bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, urmeaza);
     blocAnteriorContiguu = blocAchizContiguu;
     blocAchizContiguu = urmeaza ? 1 : 0;
     numarBlocuriAchizitionate++;

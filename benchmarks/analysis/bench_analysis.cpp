@@ -1,6 +1,7 @@
-// Times the primitives the instruments run on every 2048-sample block, and the same power spectrum
-// computed with FFTW, so one run shows how far the table-free split-radix transform is from FFTW; and the
-// analyser's harmonic fit beside the spectrum.
+// Times the primitives the instruments run on every 2048-sample block, and the power spectrum at each of
+// the analyser's FFT lengths (2048 to 65536 points) beside the same power spectrum computed with FFTW's
+// real-to-complex transform, so one run shows how far the split-radix transform is from FFTW at each length;
+// and the analyser's harmonic fit beside the spectrum.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -17,57 +18,70 @@ namespace {
 constexpr int BlockSize = 2048;
 constexpr double Frequency = 1000.0 / 44100.0;
 
-std::vector<double> TestBlock()
+std::vector<double> TestBlock(int n = BlockSize)
 {
-    std::vector<double> x(BlockSize);
+    std::vector<double> x(static_cast<size_t>(n));
     double phase = 0.0;
-    SineWave(BlockSize, 0.5, Frequency, &phase, x.data());
-    std::vector<double> noise(BlockSize);
-    WhiteNoise(BlockSize, 0.05, 0, noise.data());
-    for (int i = 0; i < BlockSize; i++)
+    SineWave(n, 0.5, Frequency, &phase, x.data());
+    std::vector<double> noise(static_cast<size_t>(n));
+    WhiteNoise(n, 0.05, 0, noise.data());
+    for (int i = 0; i < n; i++)
         x[i] += noise[i] + 0.1;
     return x;
+}
+
+// The analyser's FFT lengths.
+void FftLengths(benchmark::internal::Benchmark *benchmark)
+{
+    for (int n = 2048; n <= 65536; n *= 2)
+        benchmark->Arg(n);
 }
 
 // Each iteration copies the block first, as the analyser does, since the transforms work in place.
 void BM_Spectrum(benchmark::State &state)
 {
-    const std::vector<double> block = TestBlock();
-    std::vector<double> x(BlockSize);
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double> block = TestBlock(n);
+    std::vector<double> x(static_cast<size_t>(n));
     for (auto _ : state) {
-        std::memcpy(x.data(), block.data(), BlockSize * sizeof(double));
-        Spectrum(x.data(), BlockSize);
+        std::memcpy(x.data(), block.data(), sizeof(double) * static_cast<size_t>(n));
+        Spectrum(x.data(), n);
         benchmark::DoNotOptimize(x.data());
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Spectrum);
+BENCHMARK(BM_Spectrum)->Apply(FftLengths);
 
-// FFTW's real-to-halfcomplex transform has the same layout as SpReFFT; the squaring is Spectrum's.
+// FFTW's real-to-complex transform (planned with FFTW_MEASURE, outside the timing), then the same power
+// spectrum in Spectrum's two-sided layout: |X(k)|² / n² in bins k and n - k.
 void BM_SpectrumFFTW(benchmark::State &state)
 {
-    const std::vector<double> block = TestBlock();
-    double *x = fftw_alloc_real(BlockSize);
-    fftw_plan plan = fftw_plan_r2r_1d(BlockSize, x, x, FFTW_R2HC, FFTW_MEASURE);
-    const int n = BlockSize;
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<double> block = TestBlock(n);
+    double *x = fftw_alloc_real(static_cast<size_t>(n));
+    fftw_complex *transform = fftw_alloc_complex(static_cast<size_t>(n / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d(n, x, transform, FFTW_MEASURE);
     const double s = 1.0 / (static_cast<double>(n) * n);
     for (auto _ : state) {
-        std::memcpy(x, block.data(), BlockSize * sizeof(double));
+        std::memcpy(x, block.data(), sizeof(double) * static_cast<size_t>(n));
         fftw_execute(plan);
-        x[0] = x[0] * x[0] * s;
+        x[0] = transform[0][0] * transform[0][0] * s;
         for (int k = 1; k < n / 2; k++) {
-            const double p = (x[k] * x[k] + x[n - k] * x[n - k]) * s;
+            const double p = (transform[k][0] * transform[k][0] + transform[k][1] * transform[k][1]) * s;
             x[n - k] = p;
             x[k] = p;
         }
-        x[n / 2] = x[n / 2] * x[n / 2] * s;
+        x[n / 2] = transform[n / 2][0] * transform[n / 2][0] * s;
         benchmark::DoNotOptimize(x);
         benchmark::ClobberMemory();
     }
+    state.SetItemsProcessed(state.iterations() * n);
     fftw_destroy_plan(plan);
+    fftw_free(transform);
     fftw_free(x);
 }
-BENCHMARK(BM_SpectrumFFTW);
+BENCHMARK(BM_SpectrumFFTW)->Apply(FftLengths);
 
 void BM_HanWin(benchmark::State &state)
 {

@@ -8,19 +8,20 @@
 
 namespace spectraltest {
 
-std::vector<double> Tones(const std::vector<Tone> &tones)
+std::vector<double> Tones(const std::vector<Tone> &tones, int n)
 {
-    std::vector<double> block(BlockSize, 0.0);
+    std::vector<double> block(static_cast<size_t>(n), 0.0);
     for (const Tone &tone : tones)
-        for (int t = 0; t < BlockSize; t++)
-            block[t] += tone.amplitude * std::sin(2 * Pi * tone.bin * t / BlockSize + tone.phase);
+        for (int t = 0; t < n; t++)
+            block[t] += tone.amplitude * std::sin(2 * Pi * tone.bin * t / n + tone.phase);
     return block;
 }
 
 std::vector<double> PowerSpectrum(std::vector<double> block, int window)
 {
-    ApplyWindow(block.data(), BlockSize, window);
-    Spectrum(block.data(), BlockSize);
+    const int n = static_cast<int>(block.size());
+    ApplyWindow(block.data(), n, window);
+    Spectrum(block.data(), n);
     return block;
 }
 

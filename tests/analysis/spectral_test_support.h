@@ -14,9 +14,12 @@ struct Tone {
     double phase;  // radians
 };
 
-// Sum of the tones over one block of BlockSize samples.
-std::vector<double> Tones(const std::vector<Tone> &tones);
-// The power spectrum (Spectrum) of the block windowed by `window`.
+// The analyser's FFT lengths, one block to 65536 points.
+constexpr int FftLengths[] = {2048, 4096, 8192, 16384, 32768, 65536};
+
+// Sum of the tones over one block of n samples (bins are cycles per n samples).
+std::vector<double> Tones(const std::vector<Tone> &tones, int n = BlockSize);
+// The power spectrum (Spectrum) of the block (of any power-of-two length) windowed by `window`.
 std::vector<double> PowerSpectrum(std::vector<double> block, int window);
 
 }  // namespace spectraltest

@@ -24,13 +24,14 @@ using namespace spectraltest;
 // The fit started from the spectral peak the analyser finds under `window`.
 HarmonicFit Fit(const std::vector<double> &block, int window)
 {
+    const int n = static_cast<int>(block.size());
     const std::vector<double> power = PowerSpectrum(block, window);
     WindowFigures shape{};
     EXPECT_EQ(GetWindowFigures(window, &shape), 0);
     SpectralPeak peak{};
-    EXPECT_EQ(FindSpectralPeak(power.data(), BlockSize / 2, shape.mainLobeBins + 1, window, BlockSize, &peak), 0);
+    EXPECT_EQ(FindSpectralPeak(power.data(), n / 2, shape.mainLobeBins + 1, window, n, &peak), 0);
     HarmonicFit fit{};
-    EXPECT_EQ(FitHarmonics(block.data(), BlockSize, peak.bin, &fit), 0);
+    EXPECT_EQ(FitHarmonics(block.data(), n, peak.bin, &fit), 0);
     return fit;
 }
 
@@ -49,6 +50,19 @@ TEST(FitHarmonics, OnePercentSecondHarmonicReadsOnePercentUnderEveryWindow)
             EXPECT_NEAR(fit.thdRatio, exact, 1e-5) << "window " << window << ", phase " << phase;
             EXPECT_EQ(fit.harmonics, 9);
         }
+    }
+}
+
+// The analyser fits the frames of its longer spectra as it fits a block: 1 % at every FFT length.
+TEST(FitHarmonics, OnePercentSecondHarmonicReadsOnePercentAtEveryFftLength)
+{
+    for (int n : FftLengths) {
+        const double f = 1000.0 * n / 44100.0;
+        const std::vector<double> block = Tones({{f, 0.5, 0.4}, {2 * f, 0.005, 1.3}}, n);
+        const HarmonicFit fit = Fit(block, WINDOW_HANN);
+        EXPECT_NEAR(fit.bin, f, 1e-3) << n << " points";
+        EXPECT_NEAR(fit.thdRatio, 0.01, 1e-5) << n << " points";
+        EXPECT_EQ(fit.harmonics, 9);
     }
 }
 

@@ -54,6 +54,34 @@ TEST(FindSpectralPeak, LocatesTonesBetweenBinsAndCorrectsTheirLevel)
     }
 }
 
+// At every FFT length the analyser offers, tones anywhere between two bins near 1 kHz and 7 kHz.
+TEST(FindSpectralPeak, LocatesTonesBetweenBinsAtEveryFftLength)
+{
+    std::printf("%7s %-16s %11s %10s\n", "points", "window", "worst bin", "worst dB");
+    for (int n : FftLengths) {
+        for (int window = 0; window < WINDOW_COUNT; window++) {
+            double worstBin = 0, worstLevel = 0;
+            for (double hz : {1000.0, 7000.0}) {
+                for (double offset : {0.0, 0.25, 0.5, 0.8}) {
+                    for (double amplitude : {0.02, 0.9}) {
+                        const double bin = std::floor(hz * n / 44100.0) + offset;
+                        const std::vector<double> power = PowerSpectrum(Tones({{bin, amplitude, 0.7}}, n), window);
+                        SpectralPeak peak{};
+                        ASSERT_EQ(FindSpectralPeak(power.data(), n / 2, 1, window, n, &peak), 0);
+                        const double binError = peak.bin - bin;
+                        const double levelError = LevelDb(peak.centredPower, window) - 20 * std::log10(amplitude);
+                        EXPECT_LT(std::fabs(binError), 0.05) << n << " points, " << windowNames[window] << ", bin " << bin;
+                        EXPECT_LT(std::fabs(levelError), 0.1) << n << " points, " << windowNames[window] << ", bin " << bin;
+                        worstBin = std::max(worstBin, std::fabs(binError));
+                        worstLevel = std::max(worstLevel, std::fabs(levelError));
+                    }
+                }
+            }
+            std::printf("%7d %-16s %11.5f %10.5f\n", n, windowNames[window], worstBin, worstLevel);
+        }
+    }
+}
+
 TEST(FindSpectralPeak, TakesTheStrongestToneFromTheFirstBinSearched)
 {
     const std::vector<double> power = PowerSpectrum(Tones({{2.0, 0.9, 0}, {200.3, 0.3, 1}, {512.6, 0.5, 2}}), WINDOW_HANN);

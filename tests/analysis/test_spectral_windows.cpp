@@ -13,6 +13,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,6 +134,33 @@ TEST(ApplyWindow, HannIsTheHannWindowPrimitiveBitForBit)
     ASSERT_EQ(ApplyWindow(ours.data(), BlockSize, WINDOW_HANN), 0);
     HanWin(primitive.data(), BlockSize);
     EXPECT_EQ(ours, primitive);
+}
+
+// The weights kept for the window and length applied last are the ones worked out afresh: each window at
+// each FFT length against its defining sum, in a thread that applied other windows and lengths first.
+TEST(ApplyWindow, KeptWeightsAreTheDefiningSumWhateverWasAppliedBefore)
+{
+    const double coefficients[WINDOW_COUNT][5] = {{0.5, 0.5},
+                                                  {1.0},
+                                                  {0.35875, 0.48829, 0.14128, 0.01168},
+                                                  {0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368}};
+    std::thread worker([&] {
+        for (int n : FftLengths) {
+            for (int window = WINDOW_COUNT - 1; window >= 0; window--) {
+                std::vector<double> w(static_cast<size_t>(n), 1.0);
+                ASSERT_EQ(ApplyWindow(w.data(), n, window), 0);
+                for (int i = 0; i < n; i += 37) {
+                    long double expected = 0;
+                    for (int m = 0; m < 5; m++)
+                        expected += (m % 2 ? -1 : 1) * coefficients[window][m] * std::cos(2.0L * Pi * m * i / n);
+                    // Hann's angle is reached by repeated addition, as the window primitive has always done.
+                    const double tolerance = window == WINDOW_HANN ? 1e-11 : 1e-15;
+                    ASSERT_NEAR(w[i], static_cast<double>(expected), tolerance) << n << " points, window " << window;
+                }
+            }
+        }
+    });
+    worker.join();
 }
 
 TEST(ApplyWindow, RefusesUnknownWindowsAndEmptyBlocksLeavingTheArray)

@@ -78,12 +78,13 @@ TEST(SpReFFT, MatchesADirectTransformForEveryPowerOfTwo)
     }
 }
 
-// Lengths past the transform's table of twiddle factors (16384) take the longest stages' factors as they go:
-// a few bins of each, spread over the spectrum, against the direct sum for those bins alone.
-TEST(SpReFFT, MatchesDirectBinsPastTheTwiddleTable)
+// The analyser's longer lengths, up to the transform's tables (65536), and one past them, whose longest stage
+// takes its factors as it goes: a few bins of each, spread over the spectrum, against the direct sum for
+// those bins alone.
+TEST(SpReFFT, MatchesDirectBinsAtLongLengths)
 {
     const long double pi = 3.141592653589793238462643383279502884L;
-    for (int m : {14, 15, 16}) {
+    for (int m : {13, 14, 15, 16, 17}) {
         const int n = 1 << m;
         SCOPED_TRACE("n=" + std::to_string(n));
         std::vector<double> x = RandomBlock(n, 300u + m);
