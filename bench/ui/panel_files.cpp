@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string folderOverride;
-
 std::string programFolder()
 {
     char path[PATH_MAX];
@@ -28,17 +26,18 @@ bool isRegularFile(const std::string &path)
 
 }  // namespace
 
-std::vector<std::string> panelFolders()
+std::string &replacementPanelFolder()
 {
-    if (!folderOverride.empty())
-        return {folderOverride};
-    const std::string program = programFolder();
-    return {program + "/panels", program + "/../share/bench/panels"};
+    static std::string folder;
+    return folder;
 }
 
-void overridePanelFolder(const std::string &folder)
+std::vector<std::string> panelFolders()
 {
-    folderOverride = folder;
+    if (!replacementPanelFolder().empty())
+        return {replacementPanelFolder()};
+    const std::string program = programFolder();
+    return {program + "/panels", program + "/../share/bench/panels"};
 }
 
 std::string findPanelFile(const std::string &fileName)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+// The one folder searched instead of those beside the program, when it is not empty.
+std::string &replacementPanelFolder();
 // The folders searched, in order.
 std::vector<std::string> panelFolders();
-// Replaces the search by one folder (tests); an empty name restores the search beside the program.
-void overridePanelFolder(const std::string &folder);
 // The first existing file of that name in the folders (an absolute name as it stands), or empty.
 std::string findPanelFile(const std::string &fileName);

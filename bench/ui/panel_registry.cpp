@@ -6,16 +6,16 @@
 #include <dlfcn.h>
 #include <vector>
 
-namespace {
-
-// Handle n is panels[n - 1]. Panels live as long as the process: the table is never destroyed, because
-// destroying widgets after Qt's own globals are gone (at exit) would crash.
-std::vector<std::unique_ptr<Panel>> &panels = *new std::vector<std::unique_ptr<Panel>>;
-
-}  // namespace
+std::vector<std::unique_ptr<Panel>> &panelTable()
+{
+    // Never destroyed: destroying widgets after Qt's own globals are gone (at exit) would crash.
+    static std::vector<std::unique_ptr<Panel>> &panels = *new std::vector<std::unique_ptr<Panel>>;
+    return panels;
+}
 
 int registerPanel(std::unique_ptr<Panel> panel)
 {
+    std::vector<std::unique_ptr<Panel>> &panels = panelTable();
     panel->handle = static_cast<int>(panels.size()) + 1;
     panels.push_back(std::move(panel));
     return panels.back()->handle;
@@ -23,6 +23,7 @@ int registerPanel(std::unique_ptr<Panel> panel)
 
 Panel *findPanel(int handle)
 {
+    const std::vector<std::unique_ptr<Panel>> &panels = panelTable();
     if (handle < 1 || handle > static_cast<int>(panels.size()))
         return nullptr;
     return panels[static_cast<size_t>(handle - 1)].get();
@@ -31,7 +32,7 @@ Panel *findPanel(int handle)
 std::vector<Panel *> allPanels()
 {
     std::vector<Panel *> all;
-    for (const auto &panel : panels)
+    for (const auto &panel : panelTable())
         all.push_back(panel.get());
     return all;
 }
@@ -47,7 +48,7 @@ QWidget *findControl(int panel, int control)
 
 int panelOfWindow(const QWidget *window)
 {
-    for (const auto &panel : panels)
+    for (const auto &panel : panelTable())
         if (panel && panel->window.get() == window)
             return panel->handle;
     return 0;
@@ -70,9 +71,4 @@ void runCallback(int panel, int control, int event)
     if (entry == found->controls.end() || !entry->second.callback)
         return;
     entry->second.callback(panel, control, event, nullptr, 0, 0);
-}
-
-void discardAllPanels()
-{
-    panels.clear();
 }

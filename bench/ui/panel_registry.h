@@ -33,6 +33,9 @@ struct Panel {
     bool settingsRestored = false;  // the first show restored what the settings kept
 };
 
+// The table of loaded panels: handle n is entry n - 1. Panels live as long as the process; the run-time
+// only adds to it (registerPanel).
+std::vector<std::unique_ptr<Panel>> &panelTable();
 // Every loaded panel, in handle order.
 std::vector<Panel *> allPanels();
 
@@ -50,6 +53,3 @@ CtrlCallbackPtr findCallback(const QString &name);
 
 // Calls a control's callback with `event` (if it has one). The run-time's only way into bench's code.
 void runCallback(int panel, int control, int event);
-
-// Discards every panel (test isolation only: the program never unloads panels).
-void discardAllPanels();

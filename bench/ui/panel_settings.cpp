@@ -28,21 +28,13 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
-
-struct Store {
-    bool loaded = false;
-    QString path;
-    KeptSettings kept;
-    bool savesOff = false;  // the file is one no save may touch (not a regular file, or kept aside in vain)
-    bool readReported = false, lockReported = false, saveReported = false;  // each line once a run
-};
-
-Store &state()
+SettingsStore &settingsStore()
 {
-    static Store &kept = *new Store;  // outlives Qt's globals, like the panels
+    static SettingsStore &kept = *new SettingsStore;  // outlives Qt's globals, like the panels
     return kept;
 }
+
+namespace {
 
 void reportOnce(bool &reported, const QString &line)
 {
@@ -57,7 +49,7 @@ QString settingsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/bench/bench.ini";
 }
 
-void load(Store &store)
+void load(SettingsStore &store)
 {
     store.path = settingsPath();
     const SettingsLoad read = loadSettingsFile(store.path);
@@ -95,9 +87,9 @@ void load(Store &store)
     }
 }
 
-Store &store()
+SettingsStore &store()
 {
-    Store &store = state();
+    SettingsStore &store = settingsStore();
     if (!store.loaded) {
         store.loaded = true;
         load(store);
@@ -125,7 +117,7 @@ void forget(const QString &key)
 // never stalls; what was not saved then is saved by a later save, at quit at the latest.
 void sync(bool atQuit = false)
 {
-    Store &kept = store();
+    SettingsStore &kept = store();
     if (kept.savesOff || kept.kept.changes.isEmpty())
         return;
     const SettingsSaveResult saved = saveSettingsFile(kept.path, kept.kept, atQuit);
@@ -406,11 +398,6 @@ const char *settingsFileName()
     static std::string name;
     name = settingsPath().toStdString();
     return name.c_str();
-}
-
-void settingsForget()
-{
-    state() = Store();
 }
 
 int ReadSetting(const char *key, char *value, int size)

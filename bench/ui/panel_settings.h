@@ -4,7 +4,22 @@
 // are keyed by their file name, controls by their name in it. Internal to bench/ui.
 #pragma once
 
+#include "settings_file.h"
+
+#include <QString>
+
 struct Panel;
+
+// What a run holds of the settings file, read at the first use.
+struct SettingsStore {
+    bool loaded = false;
+    QString path;
+    KeptSettings kept;
+    bool savesOff = false;  // the file is one no save may touch (not a regular file, or kept aside in vain)
+    bool readReported = false, lockReported = false, saveReported = false;  // each line once a run
+};
+// The run's one store; an empty one reads the file afresh at the next use.
+SettingsStore &settingsStore();
 
 // After a load: notes which controls are remembered and the file's values (for Defaults), and gives
 // the panel its menu with Defaults (unless the panel file sets panelMenu to false).
@@ -20,5 +35,3 @@ void settingsRestoreDefaults(Panel &panel);
 
 // Where the settings live.
 const char *settingsFileName();
-// Drops what was read, so the file is read afresh at the next use (tests only).
-void settingsForget();

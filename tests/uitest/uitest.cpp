@@ -10,7 +10,7 @@ namespace uitest {
 
 void setPanelFolder(const std::string &folder)
 {
-    overridePanelFolder(folder);
+    replacementPanelFolder() = folder;
 }
 
 QWidget *panelWindow(int panel)
@@ -42,12 +42,12 @@ int runningLoops()
 
 void discardPanels()
 {
-    discardAllPanels();
+    panelTable().clear();
 }
 
 void forgetSettings()
 {
-    settingsForget();
+    settingsStore() = SettingsStore();
 }
 
 std::string settingsFile()
