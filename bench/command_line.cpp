@@ -92,7 +92,7 @@ LinieComanda CitesteLiniaDeComanda(int argc, char *argv[])
         return {false, 0, {}, {}};
     }
     if (parser.isSet(version)) {
-        std::printf("bench %s (Wavora library %s)\n", WAVORA_VERSION_STRING, wvVersionText());
+        std::printf("%s\n", TextVersiune().c_str());
         return {false, 0, {}, {}};
     }
     for (const QCommandLineOption *device : {&input, &output}) {
@@ -100,4 +100,9 @@ LinieComanda CitesteLiniaDeComanda(int argc, char *argv[])
             return refused("--" + device->names().first() + " needs a device name");
     }
     return {true, 0, parser.value(input).toStdString(), parser.value(output).toStdString()};
+}
+
+std::string TextVersiune()
+{
+    return std::string("bench ") + WAVORA_VERSION_STRING + " (Wavora library " + wvVersionText() + ")";
 }

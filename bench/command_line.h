@@ -17,3 +17,7 @@ constexpr int EXIT_BAD_COMMAND_LINE = 2;
 // Reads the arguments (argv[0] the program); prints the help or the version on stdout, or what is wrong
 // and the usage on stderr.
 LinieComanda CitesteLiniaDeComanda(int argc, char *argv[]);
+
+// The program's and the loaded Wavora library's versions, as --version prints them:
+// "bench 1.2.0 (Wavora library 1.2.0)".
+std::string TextVersiune();

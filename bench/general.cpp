@@ -8,6 +8,7 @@
 #include "Wavora.h"
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 int bench = 0;
@@ -29,6 +30,9 @@ int IDTaskGenerare = 0;
 int IDTaskAchizitie = 0;
 
 namespace {
+
+// The licence the program and the Wavora library are given under (LICENSE holds its text).
+constexpr const char *LICENTA = "MIT";
 
 // What a launch command does for its instrument.
 struct Instrument {
@@ -97,6 +101,8 @@ int benchMain(int argc, char *argv[])
         return linie.codIesire;
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return -1;
+    SetAboutText((TextVersiune() + "\nA PC sound card as oscilloscope, spectrum analyser and generators.\n"
+                  "Licence: " + LICENTA + " (the LICENSE file beside the user guide).").c_str());
     bench = LoadPanel(0, "general.uir", 1);
     if (bench < 0)
         return -1;

@@ -1,4 +1,4 @@
-// Panel file search (see panel_files.h).
+// Panel file and user guide search (see panel_files.h).
 #include "panel_files.h"
 
 #include <climits>
@@ -38,6 +38,22 @@ std::vector<std::string> panelFolders()
         return {replacementPanelFolder()};
     const std::string program = programFolder();
     return {program + "/panels", program + "/../share/bench/panels"};
+}
+
+std::vector<std::string> documentationFolders()
+{
+    const std::string program = programFolder();
+    return {program + "/doc", program + "/../share/doc/bench"};
+}
+
+std::string findUserGuide()
+{
+    for (const std::string &folder : documentationFolders()) {
+        const std::string path = folder + "/" + userGuideName;
+        if (isRegularFile(path))
+            return path;
+    }
+    return "";
 }
 
 std::string findPanelFile(const std::string &fileName)

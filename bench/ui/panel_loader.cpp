@@ -10,6 +10,8 @@
 #include "benchtimer.h"
 #include "panel_file_menu.h"
 #include "panel_files.h"
+#include "panel_help.h"
+#include "panel_keys.h"
 #include "panel_registry.h"
 #include "panel_settings.h"
 #include "panel_windows.h"
@@ -347,6 +349,8 @@ int LoadPanel(int, const char *fileName, int panelId)
     nameControls(window.get(), panel->controls);
     if (std::string problem; !addFileMenu(window.get(), problem))
         return loadFailed(name, {UIECallbackNotFound, problem});
+    if (std::string problem; !addControlKeys(window.get(), problem))
+        return loadFailed(name, {UIEBadPanelFile, problem});
     watchCloseBox(window.get());
     QWidget *panelWindow = window.get();
     panel->window = std::move(window);
@@ -355,6 +359,7 @@ int LoadPanel(int, const char *fileName, int panelId)
     for (const auto &[control, entry] : findPanel(handle)->controls)
         connectEvents(handle, control, entry.widget);
     settingsPanelLoaded(*findPanel(handle));
+    addHelpMenu(panelWindow);
     panelWindow->hide();
     return handle;
 }

@@ -105,6 +105,10 @@ int WriteSetting(const char *key, const char *value);
 // 1 and its path (made when missing), or 0 and "" when it cannot be made or the path does not fit `size`.
 int GetSettingsFolder(char *path, int size);
 
+// What Help > About shows on every panel (the program's and its libraries' versions, the licence), one
+// paragraph a line; until it is set, the application's name.
+void SetAboutText(const char *text);
+
 // Status codes (negative) returned by the run-time operations.
 constexpr int UIENoError = 0;
 constexpr int UIEPanelNotFound = -1;      // no such panel file, or no panel in it
