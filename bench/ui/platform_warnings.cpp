@@ -9,7 +9,8 @@ QtMessageHandler nextHandler = nullptr;
 
 void filterMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+    if (type == QtWarningMsg && (message == QLatin1String("This plugin does not support propagateSizeHints()") ||
+                                 message == QLatin1String("This plugin does not support raise()")))
         return;
     nextHandler(type, context, message);
 }

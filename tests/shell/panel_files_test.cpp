@@ -2,6 +2,7 @@
 // declared, its window has a title and each control a caption, control numbers are unique and equal
 // the constants of the headers (every constant of the panel's prefix has its control), every named
 // callback is exported by the program, and the run-time loads the panel.
+#include "shell_fixture.h"
 #include "uitest.h"
 #include "ui/userint.h"
 
@@ -113,16 +114,6 @@ PanelFile readPanelFile(const std::string &path)
     if (xml.hasError())
         panel.error = xml.errorString().toStdString();
     return panel;
-}
-
-std::vector<std::string> panelFiles()
-{
-    std::vector<std::string> files;
-    for (const auto &entry : fs::directory_iterator(PROJECT_PANELS))
-        if (entry.path().extension() == ".uir")
-            files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 const std::set<std::string> runtimeClasses = {"BenchGraph", "BenchTimer"};

@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,4 +125,14 @@ void RealPanelFile::SetUp()
 void RealPanelFile::TearDown()
 {
     uitest::discardPanels();
+}
+
+std::vector<std::string> panelFiles()
+{
+    std::vector<std::string> files;
+    for (const auto &entry : fs::directory_iterator(PROJECT_PANELS))
+        if (entry.path().extension() == ".uir")
+            files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }

@@ -54,6 +54,9 @@ const std::vector<int> allGenerationLaunchers = {GENERAL_GENERATOR, GENERAL_MA, 
 const char *const realPanelFiles[] = {"general.uir", "generator.uir", "analizor.uir", "osciloscop.uir",
                                       "MA.uir",      "MF_MP.uir",     "MIA.uir"};
 
+// Every panel file of the project's panels (the seven above and the calibration panel), sorted.
+std::vector<std::string> panelFiles();
+
 // One real panel file (the test's parameter) loaded from the project's panels.
 class RealPanelFile : public ::testing::TestWithParam<const char *> {
 protected:

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -40,6 +41,22 @@ void pressKey(int panel, int controlNumber, int key)
 {
     if (QWidget *widget = control(panel, controlNumber))
         QTest::keyClick(widget, static_cast<Qt::Key>(key));
+}
+
+void pressWindowKey(int panel, const QKeySequence &key, QWidget *focused)
+{
+    QWidget *window = panelWindow(panel);
+    if (!window || key.isEmpty())
+        return;
+    QApplication::setActiveWindow(window);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *current = window->focusWidget())
+        current->clearFocus();
+    QWidget *receiver = focused ? focused : window;
+    const int combined = key[0];
+    QTest::keyClick(receiver, static_cast<Qt::Key>(combined & ~Qt::KeyboardModifierMask),
+                    static_cast<Qt::KeyboardModifiers>(combined & Qt::KeyboardModifierMask));
 }
 
 void closeWindow(int panel)

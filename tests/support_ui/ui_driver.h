@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QKeySequence;
 class QWidget;
 
 namespace uitest {
@@ -15,6 +16,9 @@ void click(int panel, int control);
 void typeAndEnter(int panel, int control, const QString &text);
 // Presses a key on the focused control (e.g. Qt::Key_Up on a numeric).
 void pressKey(int panel, int control, int key);
+// Presses a key on a panel's window, made the active window first, as a user does: the key goes to the
+// control that has the focus (`focused`, or none), after the window's shortcuts have had it.
+void pressWindowKey(int panel, const QKeySequence &key, QWidget *focused = nullptr);
 // Sends a close request to a panel window, as its close box does.
 void closeWindow(int panel);
 // Runs `action` `ms` milliseconds from now inside whatever event loop runs then.

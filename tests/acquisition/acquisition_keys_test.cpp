@@ -1,0 +1,153 @@
+// The acquisition instruments' keys on their real panels, fed through the loopback cable. Oscilloscope: F
+// freezes the trace while blocks go on arriving and lets it go, C and X switch the cursors and X-Y mode,
+// Space re-arms a Single trigger that has stopped, Ctrl+W closes. Analyser: F, D, P and L switch both
+// channels' freeze, dBFS, peak hold and log scale together, R starts both averages again.
+#include "oscilloscope_fixture.h"
+
+#include "analizor.h"
+#include "ui_driver.h"
+
+#include <QComboBox>
+#include <QKeySequence>
+#include <QLabel>
+
+using namespace acquisition;
+
+namespace {
+
+constexpr int loopFrames = 4410;  // whole periods of 1000 Hz (100)
+
+void press(int panel, const char *key)
+{
+    uitest::pressWindowKey(panel, QKeySequence(key));
+}
+
+QString triggerState()
+{
+    auto *label = qobject_cast<QLabel *>(uitest::control(osciloscop, OSCILOSCOP_STARE_DECLANSARE));
+    return label ? label->text() : QString();
+}
+
+TEST_F(Oscilloscope, FFreezesTheTraceWhileBlocksGoOnArrivingAndLetsItGo)
+{
+    playSignal(sineLoop(loopFrames, 100, 0.8), sineLoop(loopFrames, 100, 0.4));
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    const auto before = plots();
+    ASSERT_EQ(before.size(), 2u);
+
+    press(osciloscop, "F");
+    EXPECT_TRUE(switchIsOn(osciloscop, OSCILOSCOP_ASC_ECRAN));
+    stopSignal();
+    ASSERT_TRUE(awaitBlocks(3));
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    const auto frozen = plots();
+    ASSERT_EQ(frozen.size(), 2u);
+    EXPECT_EQ(frozen[0].y, before[0].y);
+
+    press(osciloscop, "F");
+    EXPECT_FALSE(switchIsOn(osciloscop, OSCILOSCOP_ASC_ECRAN));
+    ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+    EXPECT_NE(plots()[0].y, before[0].y) << "the silent input is drawn again";
+}
+
+TEST_F(Oscilloscope, CAndXSwitchTheCursorsAndXYMode)
+{
+    for (const auto &[key, control] : {std::pair{"C", OSCILOSCOP_CURSOARE}, std::pair{"X", OSCILOSCOP_MOD_XY}}) {
+        press(osciloscop, key);
+        EXPECT_TRUE(switchIsOn(osciloscop, control)) << key;
+        press(osciloscop, key);
+        EXPECT_FALSE(switchIsOn(osciloscop, control)) << key;
+    }
+}
+
+TEST_F(Oscilloscope, SpaceReArmsASingleTriggerThatHasStopped)
+{
+    playSignal(sineLoop(loopFrames, 100, 0.8), sineLoop(loopFrames, 100, 0.8));
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 3);  // Single
+    ASSERT_TRUE(uitest::waitUntil([] { return triggerState() == "Stopped"; }, 4000)) << triggerState().toStdString();
+    stopSignal();  // silence never crosses the level: once re-armed, the trigger waits
+    ASSERT_TRUE(awaitOscilloscopeDisplays(2));
+    ASSERT_EQ(triggerState(), "Stopped") << "a stopped Single trigger holds without a re-arm";
+    press(osciloscop, "Space");
+    EXPECT_TRUE(uitest::waitUntil([] { return triggerState() == "Armed"; }, 4000)) << triggerState().toStdString();
+}
+
+TEST_F(Oscilloscope, CtrlWClosesThePanel)
+{
+    press(osciloscop, "Ctrl+W");
+    EXPECT_FALSE(uitest::panelWindow(osciloscop)->isVisible());
+    EXPECT_EQ(panelOsciloscopIsHided, 1);
+}
+
+class AnalyserKeys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { analyserPanel(); }
+    void SetUp() override
+    {
+        ASSERT_GT(analizor, 0) << "analizor.uir did not load";
+        for (const Switches &keyed : switches)
+            for (int control : keyed.controls)
+                SetCtrlVal(analizor, control, 0);
+        DisplayPanel(analizor);
+        panelAnalizorIsHided = 0;
+    }
+    void TearDown() override
+    {
+        HidePanel(analizor);
+        stopSignal();
+        wiClose();
+    }
+
+    struct Switches {
+        const char *key;
+        std::vector<int> controls;
+    };
+    static inline const Switches switches[] = {
+        {"F", {ANALIZOR_AFIS_CANAL1, ANALIZOR_AFIS_CANAL2}},
+        {"D", {ANALIZOR_DBFS_CANAL1, ANALIZOR_DBFS_CANAL2}},
+        {"P", {ANALIZOR_RETINERE_VARF_CANAL1, ANALIZOR_RETINERE_VARF_CANAL2}},
+        {"L", {ANALIZOR_LINLOG_CANAL1, ANALIZOR_LINLOG_CANAL2}},
+    };
+    // Picks both channels' averaging as a user does.
+    static void pickAveraging(int index)
+    {
+        for (int control : {ANALIZOR_MEDIERE_CANAL1, ANALIZOR_MEDIERE_CANAL2})
+            qobject_cast<QComboBox *>(uitest::control(analizor, control))->setCurrentIndex(index);
+    }
+    static double shownValue(int control)
+    {
+        double value = -1;
+        GetCtrlVal(analizor, control, &value);
+        return value;
+    }
+};
+
+TEST_F(AnalyserKeys, EachKeySwitchesBothChannelsTogether)
+{
+    for (const Switches &keyed : switches) {
+        press(analizor, keyed.key);
+        for (int control : keyed.controls)
+            EXPECT_TRUE(switchIsOn(analizor, control)) << keyed.key << " control " << control;
+        press(analizor, keyed.key);
+        for (int control : keyed.controls)
+            EXPECT_FALSE(switchIsOn(analizor, control)) << keyed.key << " control " << control;
+    }
+}
+
+TEST_F(AnalyserKeys, RStartsBothAveragesAgain)
+{
+    playSignal(sineLoop(loopFrames, 100, 0.8), sineLoop(loopFrames, 100, 0.8));
+    pickAveraging(1);  // linear
+    ASSERT_TRUE(awaitBlocks(6));
+    ASSERT_TRUE(awaitAnalyserDisplays(1));
+    const double before1 = shownValue(ANALIZOR_BLOCURI_MEDIATE_CANAL1), before2 = shownValue(ANALIZOR_BLOCURI_MEDIATE_CANAL2);
+    ASSERT_GE(before1, 5);
+    ASSERT_GE(before2, 5);
+    press(analizor, "R");
+    ASSERT_TRUE(awaitAnalyserDisplays(1));
+    EXPECT_LT(shownValue(ANALIZOR_BLOCURI_MEDIATE_CANAL1), before1);
+    EXPECT_LT(shownValue(ANALIZOR_BLOCURI_MEDIATE_CANAL2), before2);
+    pickAveraging(0);
+}
+
+}  // namespace
