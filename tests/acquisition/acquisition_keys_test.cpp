@@ -91,12 +91,7 @@ protected:
         DisplayPanel(analizor);
         panelAnalizorIsHided = 0;
     }
-    void TearDown() override
-    {
-        HidePanel(analizor);
-        stopSignal();
-        wiClose();
-    }
+    void TearDown() override { endInstrumentTest(analizor); }
 
     struct Switches {
         const char *key;

@@ -130,6 +130,13 @@ int analyserPanel()
     return loadedOnce(analizor, "analizor.uir");
 }
 
+void endInstrumentTest(int panel)
+{
+    HidePanel(panel);
+    stopSignal();
+    wiClose();
+}
+
 QString shownText(int panel, int control)
 {
     QWidget *widget = uitest::control(panel, control);

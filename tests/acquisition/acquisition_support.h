@@ -41,6 +41,9 @@ int mainPanel();
 int oscilloscopePanel();
 int analyserPanel();
 
+// Hides an instrument's panel, silences the output and closes the input, as each test leaves them.
+void endInstrumentTest(int panel);
+
 // The text a control shows (a numeric's value with its units, a text indicator's text) and whether a switch
 // is on.
 QString shownText(int panel, int control);

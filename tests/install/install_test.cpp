@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -123,6 +124,25 @@ TEST_F(InstalledTree, HoldsTheProgramItsPanelsDesktopEntryIconAndTheLibraryFiles
         lines.push_back(line);
     for (const char *wanted : {"[Desktop Entry]", "Type=Application", "Exec=bench", "Icon=bench"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), wanted), lines.end()) << wanted;
+}
+
+// Help > User guide opens the installed README: it is there with the changelog and the licence, and every
+// picture and document it links to is installed beside it.
+TEST_F(InstalledTree, HoldsTheUserGuideWithEverythingItLinksTo)
+{
+    const fs::path doc = fs::path(prefix()) / "share/doc/bench";
+    for (const char *file : {"README.md", "CHANGELOG.md", "LICENSE"})
+        EXPECT_TRUE(fs::is_regular_file(doc / file)) << file;
+    std::ifstream guide(doc / "README.md");
+    std::stringstream text;
+    text << guide.rdbuf();
+    const std::regex link(R"(\]\(((docs/|CHANGELOG|LICENSE)[^)#]*))");
+    int links = 0;
+    const std::string contents = text.str();
+    for (auto match = std::sregex_iterator(contents.begin(), contents.end(), link); match != std::sregex_iterator();
+         ++match, ++links)
+        EXPECT_TRUE(fs::is_regular_file(doc / (*match)[1].str())) << (*match)[1].str();
+    EXPECT_GE(links, 8) << "the pictures of the main panel and of each instrument";
 }
 
 TEST_F(InstalledTree, LibraryIsReachedThroughItsSoname)

@@ -4,6 +4,7 @@
 // the user guide opened with the desktop's handler, or, with none (the headless platform has none), one
 // line and a note saying where the file is; About showing the program's text.
 #include "ui/panel_help.h"
+#include "keys_panel.h"
 #include "shortcut_rows.h"
 #include "uitest.h"
 #include "ui/userint.h"
@@ -24,23 +25,9 @@
 
 namespace {
 
-class PanelHelp : public ::testing::Test {
+class PanelHelp : public KeysPanel {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
-        uitest::setPanelFolder(UI_TEST_PANELS);
-        panel = LoadPanel(0, "keys.uir", 1);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-        window = uitest::panelWindow(panel);
-    }
-    void TearDown() override { uitest::discardPanels(); }
-
     QAction *helpCommand(const char *name) const { return window->findChild<QAction *>(name); }
-
-    int panel = 0;
-    QWidget *window = nullptr;
 };
 
 TEST_F(PanelHelp, HelpMenuComesLastWithItsThreeCommands)

@@ -2,6 +2,7 @@
 // does, switches sharing a key move together to the opposite of the first one's state, buttons sharing one
 // are each pressed, a dimmed control is left alone, a focused button, switch, field or list keeps the keys
 // it uses itself, and panel files whose keys cannot work are refused with the reason.
+#include "keys_panel.h"
 #include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
@@ -37,18 +38,13 @@ BENCH_CALLBACK KeysTestCommit(int, int control, int event, void *, int, int)
 
 namespace {
 
-class PanelKeys : public ::testing::Test {
+class PanelKeys : public KeysPanel {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(InitUIRunTimeEx(nullptr, nullptr, nullptr), 1);
-        uitest::setPanelFolder(UI_TEST_PANELS);
-        panel = LoadPanel(0, "keys.uir", 1);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
+        KeysPanel::SetUp();
         committed.clear();
     }
-    void TearDown() override { uitest::discardPanels(); }
 
     int value(int control) const
     {
@@ -60,8 +56,6 @@ protected:
     {
         uitest::pressWindowKey(panel, QKeySequence(key), focusedControl ? uitest::control(panel, focusedControl) : nullptr);
     }
-
-    int panel = 0;
 };
 
 TEST_F(PanelKeys, KeyPressesItsButtonAsAClickDoes)
