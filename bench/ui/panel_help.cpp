@@ -181,13 +181,14 @@ QWidget *openUserGuide(QWidget *window)
         QStringList folders;
         for (const std::string &folder : documentationFolders())
             folders << QString::fromStdString(folder);
-        text = "The user guide (" + QString(userGuideName) + ") is not installed; it was looked for in " +
+        text = "the user guide (" + QString(userGuideName) + ") is not installed; it was looked for in " +
                folders.join(" and ") + ".";
     } else {
-        text = "No program on this desktop opens the user guide. It is the file " + QString::fromStdString(guide) +
-               "; open it with a text editor or a web browser.";
+        text = "no program on this desktop opens the user guide; it is the file " + QString::fromStdString(guide) +
+               ", to open with a text editor or a web browser.";
     }
     std::fprintf(stderr, "bench: %s\n", text.toLocal8Bit().constData());
+    text[0] = text[0].toUpper();
     return showNote(window, "userGuideNote", "User guide", text);
 }
 

@@ -83,7 +83,7 @@ TEST_F(PanelHelp, UserGuideWithNoHandlerSaysWhereTheFileIs)
     EXPECT_TRUE(note->isVisible());
     EXPECT_FALSE(note->isModal()) << "the panel goes on working under it";
     EXPECT_TRUE(note->text().contains(QDir::cleanPath(guide))) << note->text().toStdString();
-    EXPECT_NE(printed.find("bench: No program on this desktop opens the user guide. It is the file " +
+    EXPECT_NE(printed.find("bench: no program on this desktop opens the user guide; it is the file " +
                            QDir::cleanPath(guide).toStdString()),
               std::string::npos)
         << printed;
