@@ -1,6 +1,6 @@
 // The acquisition instruments' keys on their real panels, fed through the loopback cable. Oscilloscope: F
 // freezes the trace while blocks go on arriving and lets it go, C and X switch the cursors and X-Y mode,
-// Space re-arms a Single trigger that has stopped, Ctrl+W closes. Analyser: F, D, P and L switch both
+// Space re-arms a Single trigger that has stopped, Ctrl+W closes. Analyser: F, B, H and L switch both
 // channels' freeze, dBFS, peak hold and log scale together, R starts both averages again.
 #include "oscilloscope_fixture.h"
 
@@ -99,8 +99,8 @@ protected:
     };
     static inline const Switches switches[] = {
         {"F", {ANALIZOR_AFIS_CANAL1, ANALIZOR_AFIS_CANAL2}},
-        {"D", {ANALIZOR_DBFS_CANAL1, ANALIZOR_DBFS_CANAL2}},
-        {"P", {ANALIZOR_RETINERE_VARF_CANAL1, ANALIZOR_RETINERE_VARF_CANAL2}},
+        {"B", {ANALIZOR_DBFS_CANAL1, ANALIZOR_DBFS_CANAL2}},
+        {"H", {ANALIZOR_RETINERE_VARF_CANAL1, ANALIZOR_RETINERE_VARF_CANAL2}},
         {"L", {ANALIZOR_LINLOG_CANAL1, ANALIZOR_LINLOG_CANAL2}},
     };
     // Picks both channels' averaging as a user does.
