@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QMetaObject>
 #include <QVariant>
+#include <qwt_color_map.h>
+#include <qwt_interval.h>
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
@@ -55,6 +57,10 @@ BenchGraph::BenchGraph(QWidget *parent)
     // every tick, so the copy only costs memory (a canvas-sized pixmap per graph).
     if (auto *plotCanvas = qobject_cast<QwtPlotCanvas *>(canvas()))
         plotCanvas->setPaintAttribute(QwtPlotCanvas::BackingStore, false);
+    // Each axis keeps a colour map for a colour bar the graphs never show, and Qwt's default map reserves
+    // room for 256 colour stops (some 24 kB an axis); a map of no stops takes its place.
+    for (int axis = 0; axis < QwtPlot::axisCnt; axis++)
+        axisWidget(axis)->setColorMap(QwtInterval(0.0, 1.0), new QwtAlphaColorMap);
     auto *grid = new CachedGrid;
     grid->setMajorPen(QColor(90, 90, 90), 0, Qt::DotLine);
     grid->attach(this);

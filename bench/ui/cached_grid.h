@@ -1,7 +1,10 @@
 // A graph's grid painted from a picture of the canvas's background with the grid on it, kept until the
 // canvas's size, the scales, the divisions, the pens or the background change; painting the dotted lines
-// of a whole grid at every replot cost as much as the traces on it. Devices other than the screen's
-// raster pictures (a printer, an SVG file) get the grid drawn as Qwt draws it.
+// of a whole grid at every replot cost as much as the traces on it. The picture is kept as bands of rows:
+// between two horizontal lines every row repeats the vertical lines' dash pattern, so such a band keeps
+// one period of rows and is tiled down (a canvas's picture in a few tens of rows instead of hundreds).
+// Devices other than the screen's raster pictures (a printer, an SVG file) get the grid drawn as Qwt
+// draws it.
 #pragma once
 
 #include <QColor>
@@ -11,6 +14,7 @@
 #include <QRectF>
 #include <qwt_plot_grid.h>
 #include <qwt_scale_div.h>
+#include <vector>
 
 class CachedGrid : public QwtPlotGrid {
 public:
@@ -33,6 +37,16 @@ private:
     };
     Key keyFor(const QwtScaleMap &xMap, const QwtScaleMap &yMap, const QRectF &canvasRect, qreal pixelRatio) const;
 
-    mutable QPixmap picture_;
+    // Rows `top` to `top + rows - 1` of the picture (in the canvas's pixels): `tile` once, or repeated down
+    // the band when `repeated`.
+    struct Band {
+        int top;
+        int rows;
+        QPixmap tile;
+        bool repeated;
+    };
+    static std::vector<Band> bandsOf(const QPixmap &picture);
+
+    mutable std::vector<Band> bands_;
     mutable Key painted_;
 };

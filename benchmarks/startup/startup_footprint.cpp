@@ -3,8 +3,11 @@
 // the mode named by its first argument), timed from just before it is spawned to its main window
 // shown and painted once. bench's peak is read after every panel has been opened once through its
 // launch command and has run for a while (all of them shown at once, and again with each closed by its
-// close command before the next is opened); the reference's after the same wait. Prints medians and
-// the ratios bench / reference.
+// close command before the next is opened); the reference's after the same wait. Then the memory
+// resident after a few seconds with only the main panel, the oscilloscope and the analyser shown (their
+// display of every block running) beside the reference's after as long. Prints medians and the ratios
+// bench / reference.
+//   startup_footprint [runs] [seconds shown]
 #include "analizor.h"
 #include "general.h"
 #include "generator.h"
@@ -32,6 +35,7 @@
 #include <functional>
 #include <spawn.h>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -41,7 +45,7 @@ extern char **environ;
 namespace {
 
 constexpr int stepGapMs = 5;   // lets each shown window be painted, as on a desktop
-constexpr int settleMs = 500;  // the instruments' timers tick and draw before the peak is read
+int settleMs = 500;  // the instruments' timers tick and draw before the peak is read
 
 double monotonicMs()
 {
@@ -50,20 +54,22 @@ double monotonicMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-long peakResidentKB()
+// A figure of /proc/self/status, in kB: "VmHWM" (the peak resident) or "VmRSS" (resident now).
+long statusKB(const char *name)
 {
-    long peak = -1;
+    long value = -1;
     if (FILE *status = std::fopen("/proc/self/status", "r")) {
+        const std::string format = std::string(name) + ": %ld kB";
         char line[256];
         while (std::fgets(line, sizeof(line), status))
-            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+            if (std::sscanf(line, format.c_str(), &value) == 1)
                 break;
         std::fclose(status);
     }
-    return peak;
+    return value;
 }
 
-// What a child run reports on stdout: its start-up time and its peak resident memory.
+// What a child run reports on stdout: its start-up time, its peak resident memory and what is resident.
 double spawnedAtMs = 0;
 double shownAfterMs = 0;
 
@@ -79,7 +85,7 @@ void noteShown()
 
 void report()
 {
-    std::printf("%.3f %ld\n", shownAfterMs, peakResidentKB());
+    std::printf("%.3f %ld %ld\n", shownAfterMs, statusKB("VmHWM"), statusKB("VmRSS"));
     std::fflush(stdout);
 }
 
@@ -95,8 +101,11 @@ void runStep(size_t step, int delayMs)
     });
 }
 
-// `closing`: each panel is closed by its close command before the next one is opened.
-int runBench(char *argv[], bool closing)
+// How a bench run opens its panels: every one at once, every one closed by its close command before the
+// next one is opened, or only the acquisition instruments.
+enum class Opening { every, eachClosed, acquisition };
+
+int runBench(char *argv[], Opening opening)
 {
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return 1;
@@ -105,7 +114,10 @@ int runBench(char *argv[], bool closing)
     const std::pair<CtrlCallbackPtr, CtrlCallbackPtr> instruments[] = {
         {CallGen, OnOffGenerator}, {CallSpec, OnOffAnalizor}, {CallOsc, OnOffOsciloscop},
         {CallMA, OnOffMA},         {CallMFMP, OnOffMFMP},     {CallMIA, OnOffMIA}};
+    const bool closing = opening == Opening::eachClosed;
     for (const auto &[launcher, closer] : instruments) {
+        if (opening == Opening::acquisition && launcher != CallSpec && launcher != CallOsc)
+            continue;
         steps.push_back([launcher = launcher] { launcher(bench, 0, EVENT_COMMIT, nullptr, 0, 0); });
         if (closing)
             steps.push_back([closer = closer] { closer(0, 0, EVENT_COMMIT, nullptr, 0, 0); });
@@ -149,10 +161,12 @@ int runReference(int argc, char *argv[])
 struct Run {
     double shownMs;
     double peakMB;
+    double residentMB;
 };
 
-// Spawns this program in `mode` and reads what it reports; false when it fails.
-bool spawnRun(const char *mode, Run &run)
+// Spawns this program in `mode`, its last step `settle` ms after the one before, and reads what it
+// reports; false when it fails.
+bool spawnRun(const char *mode, Run &run, int settle = settleMs)
 {
     int output[2];
     if (pipe(output) != 0)
@@ -164,7 +178,9 @@ bool spawnRun(const char *mode, Run &run)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);  // Qt's start-up chatter
     char self[] = "/proc/self/exe";
     const std::string spawnedAt = std::to_string(monotonicMs());
-    std::vector<char *> argv{self, const_cast<char *>(mode), const_cast<char *>(spawnedAt.c_str()), nullptr};
+    const std::string settleText = std::to_string(settle);
+    std::vector<char *> argv{self, const_cast<char *>(mode), const_cast<char *>(spawnedAt.c_str()),
+                             const_cast<char *>(settleText.c_str()), nullptr};
     pid_t child = -1;
     const bool spawned = posix_spawn(&child, self, &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -177,10 +193,11 @@ bool spawnRun(const char *mode, Run &run)
     int status = 0;
     if (!spawned || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    long peakKB = 0;
-    if (std::sscanf(text.c_str(), "%lf %ld", &run.shownMs, &peakKB) != 2)
+    long peakKB = 0, residentKB = 0;
+    if (std::sscanf(text.c_str(), "%lf %ld %ld", &run.shownMs, &peakKB, &residentKB) != 3)
         return false;
     run.peakMB = double(peakKB) / 1024.0;
+    run.residentMB = double(residentKB) / 1024.0;
     return true;
 }
 
@@ -195,23 +212,31 @@ double median(std::vector<double> values)
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && (std::strcmp(argv[1], "bench") == 0 || std::strcmp(argv[1], "bench-closing") == 0 ||
-                      std::strcmp(argv[1], "reference") == 0)) {
+    const std::pair<const char *, Opening> benchModes[] = {
+        {"bench", Opening::every}, {"bench-closing", Opening::eachClosed}, {"bench-acquisition", Opening::acquisition}};
+    if (argc == 4) {
         spawnedAtMs = std::atof(argv[2]);
+        settleMs = std::atoi(argv[3]);
         if (std::strcmp(argv[1], "reference") == 0)
             return runReference(argc, argv);
-        return runBench(argv, std::strcmp(argv[1], "bench-closing") == 0);
+        for (const auto &[mode, opening] : benchModes)
+            if (std::strcmp(argv[1], mode) == 0)
+                return runBench(argv, opening);
     }
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-    if (runs <= 0) {
-        std::fprintf(stderr, "startup_footprint: the number of runs must be positive\n");
+    const double shownSeconds = argc > 2 ? std::atof(argv[2]) : 4.0;
+    if (runs <= 0 || !(shownSeconds > 0)) {
+        std::fprintf(stderr, "startup_footprint: the number of runs and the seconds shown must be positive\n");
         return 2;
     }
-    std::vector<double> benchShown, benchPeak, referenceShown, referencePeak, closingPeak;
+    const int shownMs = static_cast<int>(shownSeconds * 1000);
+    std::vector<double> benchShown, benchPeak, referenceShown, referencePeak, closingPeak, acquisitionResident,
+        referenceResident;
     for (int i = 0; i < runs; ++i) {
-        Run benchRun{}, referenceRun{}, closingRun{};
+        Run benchRun{}, referenceRun{}, closingRun{}, acquisitionRun{}, referenceLaterRun{};
         if (!spawnRun("reference", referenceRun) || !spawnRun("bench", benchRun) ||
-            !spawnRun("bench-closing", closingRun)) {
+            !spawnRun("bench-closing", closingRun) || !spawnRun("bench-acquisition", acquisitionRun, shownMs) ||
+            !spawnRun("reference", referenceLaterRun, shownMs)) {
             std::fprintf(stderr, "startup_footprint: a run failed (run it with a platform, e.g. offscreen)\n");
             return 1;
         }
@@ -220,10 +245,13 @@ int main(int argc, char *argv[])
         benchShown.push_back(benchRun.shownMs);
         benchPeak.push_back(benchRun.peakMB);
         closingPeak.push_back(closingRun.peakMB);
+        acquisitionResident.push_back(acquisitionRun.residentMB);
+        referenceResident.push_back(referenceLaterRun.residentMB);
     }
     const double shownRatio = median(benchShown) / median(referenceShown);
     const double peakRatio = median(benchPeak) / median(referencePeak);
-    std::printf("start-up footprint, offscreen, medians of %d runs of each\n", runs);
+    std::printf("start-up footprint, platform %s, medians of %d runs of each\n",
+                qEnvironmentVariable("QT_QPA_PLATFORM", "(Qt's default)").toLocal8Bit().constData(), runs);
     std::printf("%-44s %22s %20s\n", "", "start-up to shown (ms)", "peak resident (MB)");
     std::printf("%-44s %22.1f %20.1f\n", "reference: a window with one QwtPlot", median(referenceShown),
                 median(referencePeak));
@@ -233,5 +261,9 @@ int main(int argc, char *argv[])
     std::printf("%-44s %22s %20.1f\n", "bench: each panel opened, then closed", "", median(closingPeak));
     std::printf("%-44s %22s %20.2f\n", "ratio bench (each closed) / reference", "",
                 median(closingPeak) / median(referencePeak));
+    std::printf("resident after %.1f s shown (MB): reference %.1f, bench with the main panel, the oscilloscope and "
+                "the analyser %.1f, ratio %.2f\n",
+                shownSeconds, median(referenceResident), median(acquisitionResident),
+                median(acquisitionResident) / median(referenceResident));
     return 0;
 }

@@ -1,6 +1,8 @@
 // The graph's grid painted from its kept picture: pixel for pixel what Qwt's own grid draws, through a
 // run of changes of size, scale (linear and logarithmic), divisions, pens and background, each drawn
 // twice; on a canvas placed away from the painter's origin too; and drawn directly where no picture fits.
+// The picture is kept as bands of repeated rows: long dash patterns, see-through lines and canvases of
+// every shape come back the same.
 #include "cached_grid.h"
 
 #include <QImage>
@@ -36,6 +38,14 @@ const std::vector<Scene> scenes = {
     {"background", {517, 320}, true, 10, 22050, -120, 0, QPen(QColor(200, 40, 40), 2, Qt::DashLine), Qt::white, {}},
     {"moved", {300, 200}, false, 0, 10, -1, 1, QPen(QColor(90, 90, 90), 0, Qt::DotLine), QColor(12, 12, 12), {3, 7}},
     {"back to start", {400, 320}, false, 0, 10, -1, 1, QPen(QColor(90, 90, 90), 0, Qt::DotLine), QColor(12, 12, 12), {}},
+    // A pattern longer than the rows a band repeats, kept row for row; see-through lines; a canvas
+    // taller than wide; one row.
+    {"long pattern", {517, 320}, false, 0, 10, -1, 1, QPen(QColor(200, 200, 40), 3, Qt::DashDotDotLine),
+     QColor(12, 12, 12), {}},
+    {"see-through", {400, 320}, false, 0, 10, -1, 1, QPen(QColor(90, 200, 90, 160), 0, Qt::DotLine),
+     QColor(12, 12, 12), {}},
+    {"tall", {90, 900}, false, 0, 10, -1, 1, QPen(QColor(90, 90, 90), 0, Qt::DotLine), QColor(12, 12, 12), {1, 2}},
+    {"one row", {300, 1}, false, 0, 10, -1, 1, QPen(QColor(90, 90, 90), 0, Qt::DotLine), QColor(12, 12, 12), {}},
 };
 
 void prepare(QwtPlot &plot, QwtPlotGrid &grid, const Scene &scene)
