@@ -5,6 +5,7 @@
 // FFT lengths beyond one block, taken from consecutive frames of the recording.
 #include "analizor.h"
 
+#include "analizor_referinte.h"
 #include "arrays.h"
 #include "distortion.h"
 #include "flux_achizitie.h"
@@ -218,17 +219,23 @@ void MasoaraArmonici(CanalAnalizor &canal, double binTon)
         std::memcpy(canal.puteriArmonici, armonici.power, sizeof canal.puteriArmonici);
 }
 
+// The power of a full-scale sine's peak bin under a window: 0 dBFS.
+double ReferintaFereastra(int fereastra)
+{
+    WindowFigures figuri{};
+    GetWindowFigures(fereastra, &figuri);
+    return figuri.coherentGain * figuri.coherentGain / 4;
+}
+
 // The strongest tone's frequency and level and its distortion figures, from the power spectrum drawn (THD
 // from the harmonics fitted on the blocks); "---" in each where no tone stands above the noise.
 void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastra)
 {
-    WindowFigures figuri{};
-    GetWindowFigures(fereastra, &figuri);
     // The peak readouts show the distortion figures' own tone: the strongest past DC's main lobe.
     DistortionFigures distorsiuni{};
     if (MeasureDistortion(putere, canal.lungime / 2, fereastra, canal.lungime, &distorsiuni) != 0)
         return;
-    const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
+    const double referinta = ReferintaFereastra(fereastra);
     double nivel = PODEA_DBFS;
     PowerToDecibels(&distorsiuni.fundamentalCentredPower, 1, referinta, PODEA_DBFS, &nivel);
     const int citiri[] = {canal.controlFrecventaVarf, canal.controlNivelVarf, canal.controlThd, canal.controlThdDb,
@@ -295,9 +302,7 @@ void Deseneaza(CanalAnalizor &canal, const double *putere, bool dbfs, int fereas
     const double *desen = putere;
     const double *desenVarf = canal.varf.data();
     if (dbfs) {
-        WindowFigures figuri{};
-        GetWindowFigures(fereastra, &figuri);
-        const double referinta = figuri.coherentGain * figuri.coherentGain / 4;
+        const double referinta = ReferintaFereastra(fereastra);
         PowerToDecibels(putere, binuri, referinta, PODEA_DBFS, canal.afisat.data());
         PowerToDecibels(canal.varf.data(), binuri, referinta, PODEA_DBFS, canal.afisatVarf.data());
         desen = canal.afisat.data();
@@ -387,6 +392,8 @@ bool PregatesteCadre(CanalAnalizor &canal, long long inceput, int lungime, int f
 
 } // namespace
 
+double ReferintaDbfs(void) { return ReferintaFereastra(CitesteInt(ANALIZOR_FEREASTRA)); }
+
 const double *SpectruAfisat(int numarCanal, int *dbfs)
 {
     const CanalAnalizor &canal = numarCanal == 2 ? canal2 : canal1;
@@ -474,6 +481,7 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
     SetCtrlAttribute(analizor, ANALIZOR_GRAPH_CANAL2, ATTR_X_LOG, axaLogaritmica);
     AfiseazaSpectru(canal1, fereastra, lungime, nou1, primulCadru);
     AfiseazaSpectru(canal2, fereastra, lungime, nou2, primulCadru);
+    AfiseazaReferinteSpectre();
     return 0;
 }
 

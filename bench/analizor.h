@@ -94,6 +94,9 @@ int LungimeSpectruAfisat(int canal);
 int BinuriAfisate(int canal);
 double HzPeBinAfisat(int canal);
 long long PrimulCadruAfisat(int canal);
+// The power of a full-scale sine's peak bin under the window chosen now (0 dBFS: levels in dBFS are
+// powers over it).
+double ReferintaDbfs(void);
 
 BENCH_CALLBACK CallTimerAchizAnalizor(int panel, int control, int event, void *callbackData, int eventData1,
                                       int eventData2);

@@ -290,12 +290,12 @@ void Traseaza(int traseu, const double *x, int numar, const Ecran &ecran, const 
 {
     const char *unitate = nullptr;
     const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
-    TraseuReferinta &afisat = TraseuAfisat(traseu);
+    Curba &afisat = TraseuAfisat(traseu);
     timpTrasat.clear();
     valoriTrasate.clear();
     for (int i = ecran.primul; i <= ecran.capat && i < numar; i++) {
-        afisat.timp.push_back((i - ecran.inceput) / RATA_ESANTIONARE);
-        afisat.valori.push_back(x[i]);
+        afisat.x.push_back((i - ecran.inceput) / RATA_ESANTIONARE);
+        afisat.y.push_back(x[i]);
         timpTrasat.push_back((i - ecran.inceput) * pas);
         valoriTrasate.push_back(a * x[i] + b);
     }

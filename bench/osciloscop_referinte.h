@@ -8,23 +8,13 @@
 #include "referinte.h"
 #include "ui/userint.h"
 
-#include <vector>
-
 enum TraseuEcran { TRASEU_CANAL1, TRASEU_CANAL2, TRASEU_MATH, TRASEE_ECRAN };
 
-// The dimmed colours of reference 1 and reference 2.
-constexpr int CULORI_REFERINTE_OSC[NUMAR_REFERINTE] = {0x6F8FAF, 0xAF8F6F};
-
-struct TraseuReferinta {
-    std::vector<double> timp;    // s from the screen's left edge, increasing
-    std::vector<double> valori;
-};
-
 // The screen as it is drawn: IncepeEcranAfisat empties it (each drawing, X-Y too, where nothing can be
-// stored) and the drawing adds each trace it draws to TraseuAfisat. `produsMath`: the math trace is a
-// product, in FS².
+// stored) and the drawing adds each trace it draws to TraseuAfisat, x the time in s from the screen's left
+// edge. `produsMath`: the math trace is a product, in FS².
 void IncepeEcranAfisat(int produsMath);
-TraseuReferinta &TraseuAfisat(int traseu);
+Curba &TraseuAfisat(int traseu);
 
 // How a kind of trace is drawn now: x = time in s × factorTimp on axaX, y = a × value + b on axaY.
 struct AxeTraseu {
@@ -40,7 +30,7 @@ void StergeReferintaOsc(int memorie);
 void ArataReferintaOsc(int memorie, int afisata);
 int ReferintaOscAfisata(int memorie);
 // The traces a memory holds (empty ones for a trace it lacks), and whether its math trace is a product.
-const TraseuReferinta *ReferintaOsc(int memorie, int *produsMath);
+const Curba *ReferintaOsc(int memorie, int *produsMath);
 // The memories' files (referinte.h).
 extern MemoriiReferinta memoriiOsciloscop;
 

@@ -5,6 +5,7 @@
 #include "ui/panel_export.h"
 #include "ui/userint.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -165,6 +166,74 @@ std::string CelulaCsv(double valoare)
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", valoare);
     return text;
+}
+
+std::string TextCurbeCsv(const std::string &antet, const Curba *curbe, int numar)
+{
+    size_t randuri = 0;
+    for (int c = 0; c < numar; c++)
+        randuri = std::max(randuri, curbe[c].x.size());
+    if (randuri == 0)
+        return "";
+    std::string text = antet + "\n";
+    for (size_t i = 0; i < randuri; i++) {
+        for (int c = 0; c < numar; c++) {
+            const bool are = i < curbe[c].x.size();
+            text += (c ? "," : "") + CelulaCsv(are ? curbe[c].x[i] : NAN) + "," + CelulaCsv(are ? curbe[c].y[i] : NAN);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+int CitesteCurbeCsv(const std::string &text, const std::vector<std::string> &antete, int numar, const Abscise &abscise,
+                    double minimY, double maximY, Curba *curbe, int *antetGasit, std::string &motiv)
+{
+    TabelCsv tabel;
+    if (CitesteTabelCsv(text, 2 * numar, tabel, motiv) != 0)
+        return -1;
+    const auto antet = std::find(antete.begin(), antete.end(), tabel.antet);
+    if (antet == antete.end()) {
+        motiv = "its first line is not \"" + antete.front() + "\"";
+        return -1;
+    }
+    std::vector<Curba> citite(static_cast<size_t>(numar));
+    bool arePuncte = false;
+    std::string problema;
+    for (size_t r = 0; r < tabel.randuri.size(); r++) {
+        const std::string linie = "line " + std::to_string(r + 2);
+        for (int c = 0; c < numar; c++) {
+            Curba &curba = citite[static_cast<size_t>(c)];
+            const double x = tabel.randuri[r][2 * c];
+            const double y = tabel.randuri[r][2 * c + 1];
+            if (std::isnan(x) && std::isnan(y))
+                continue;
+            if (std::isnan(x) || std::isnan(y))
+                problema = linie + " has a " + abscise.nume + " without its value or a value without its " + abscise.nume;
+            else if (curba.x.size() != r)
+                problema = linie + (curba.x.empty() ? " starts a curve below the first row"
+                                                 : " goes on a curve that ended before it");
+            else if (x < abscise.minim || (!curba.x.empty() && !(x > curba.x.back())))
+                problema = linie + ": the " + abscise.numePlural + " do not increase" +
+                           (std::isfinite(abscise.minim) ? " from " + CelulaCsv(abscise.minim) + " or above" : "");
+            else if (y < minimY || y > maximY)
+                problema = linie + " holds a value beyond " + CelulaCsv(minimY) + " to " + CelulaCsv(maximY);
+            if (!problema.empty()) {
+                motiv = problema;
+                return -1;
+            }
+            curba.x.push_back(x);
+            curba.y.push_back(y);
+            arePuncte = true;
+        }
+    }
+    if (!arePuncte) {
+        motiv = "it holds no point";
+        return -1;
+    }
+    std::copy(citite.begin(), citite.end(), curbe);
+    *antetGasit = static_cast<int>(antet - antete.begin());
+    return 0;
 }
 
 void CitesteReferintelePastrate(MemoriiReferinta &memorii)

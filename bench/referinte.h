@@ -8,6 +8,8 @@
 #include <vector>
 
 constexpr int NUMAR_REFERINTE = 2;
+// The dimmed colours memory 1 and memory 2 are drawn in: steel blue and tan, apart from the live traces.
+constexpr int CULORI_REFERINTE[NUMAR_REFERINTE] = {0x6F8FAF, 0xAF8F6F};
 
 // A CSV text's header line and its rows, each cell a finite number or NaN where it is empty.
 struct TabelCsv {
@@ -21,6 +23,25 @@ struct TabelCsv {
 int CitesteTabelCsv(const std::string &text, int coloane, TabelCsv &tabel, std::string &motiv);
 // A number as the CSV files hold it, "" for NaN (an empty cell).
 std::string CelulaCsv(double valoare);
+
+// A curve a memory keeps: its abscissas (time in s, frequency in Hz), increasing, and its values.
+struct Curba {
+    std::vector<double> x, y;
+};
+// Curves side by side as CSV: the header line `antet`, a pair of columns (abscissa, value) per curve, one
+// row per point, empty cells where a curve is shorter or has no point; "" when every curve is empty.
+std::string TextCurbeCsv(const std::string &antet, const Curba *curbe, int numar);
+// What the abscissas are, for the reasons a file is refused ("time", "times"), and the least one allowed.
+struct Abscise {
+    const char *nume, *numePlural;
+    double minim;
+};
+// Reads such a text into `curbe` (`numar` of them): its header must be one of `antete` (which one goes to
+// *antetGasit), each curve's points must start on the first row and follow without a gap, abscissas
+// increasing from abscise.minim on, values within [minimY, maximY], and one curve at least must have a
+// point. 0, or -1 and why ("line 5: the times do not increase"), `curbe` then untouched.
+int CitesteCurbeCsv(const std::string &text, const std::vector<std::string> &antete, int numar, const Abscise &abscise,
+                    double minimY, double maximY, Curba *curbe, int *antetGasit, std::string &motiv);
 
 // One instrument's memories: how to write each as CSV text and read it back.
 struct MemoriiReferinta {

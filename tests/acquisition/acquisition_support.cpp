@@ -12,8 +12,11 @@
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace acquisition {
 
@@ -150,6 +153,25 @@ bool switchIsOn(int panel, int control)
 {
     auto *button = qobject_cast<QAbstractButton *>(uitest::control(panel, control));
     return button && button->isChecked();
+}
+
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string scratchPath(const std::string &name)
+{
+    return ::testing::TempDir() + "acquisition_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string besideSettings(const std::string &name)
+{
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    return std::string(config ? config : "") + "/bench/" + name;
 }
 
 int periodsOf(const std::vector<double> &trace)

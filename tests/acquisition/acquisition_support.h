@@ -55,6 +55,11 @@ struct CsvTable {
     std::vector<std::vector<double>> rows;
 };
 CsvTable readCsv(const std::string &path);
+// A file's whole text ("" when it cannot be read); a path for the test's own file `name` in the temporary
+// folder, apart from other processes'; and the path of a file the program keeps beside its settings.
+std::string fileText(const std::string &path);
+std::string scratchPath(const std::string &name);
+std::string besideSettings(const std::string &name);
 
 // Periods of a drawn trace, counted as the oscilloscope counts them.
 int periodsOf(const std::vector<double> &trace);

@@ -46,20 +46,7 @@ std::vector<BenchGraph::DrawnPlot> plotsOfColour(int colour)
 
 std::string keptFile(int memory)
 {
-    return std::string(std::getenv("XDG_CONFIG_HOME")) + "/bench/osciloscop_referinta" + std::to_string(memory) + ".csv";
-}
-
-std::string scratch(const std::string &name)
-{
-    return ::testing::TempDir() + "reference_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string textOf(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return acquisition::besideSettings("osciloscop_referinta" + std::to_string(memory) + ".csv");
 }
 
 class OscilloscopeReference : public Oscilloscope {
@@ -104,7 +91,7 @@ TEST_F(OscilloscopeReference, StoresTheScreenAndDrawsItUnderTheLiveTraces)
     for (int t = 0; t < 3; t++) {
         SCOPED_TRACE("trace " + std::to_string(t));
         const BenchGraph::DrawnPlot &reference = drawn[t];  // drawn first: under the live traces
-        EXPECT_EQ(reference.colour, CULORI_REFERINTE_OSC[0]);
+        EXPECT_EQ(reference.colour, CULORI_REFERINTE[0]);
         EXPECT_EQ(reference.xAxis, stored[t].xAxis);
         EXPECT_EQ(reference.yAxis, t == 1 ? QwtPlot::yRight : QwtPlot::yLeft);
         ASSERT_EQ(reference.y.size(), stored[t].y.size());
@@ -117,11 +104,11 @@ TEST_F(OscilloscopeReference, StoresTheScreenAndDrawsItUnderTheLiveTraces)
 
     ArataReferintaOsc(1, 0);
     displayNow();
-    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE_OSC[0]).empty()) << "hidden";
+    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE[0]).empty()) << "hidden";
     ArataReferintaOsc(1, 1);
     StergeReferintaOsc(1);
     displayNow();
-    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE_OSC[0]).empty()) << "cleared";
+    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE[0]).empty()) << "cleared";
     EXPECT_FALSE(fs::exists(keptFile(1))) << "a cleared memory keeps no file";
 }
 
@@ -136,7 +123,7 @@ TEST_F(OscilloscopeReference, StoresNothingFromAnXYScreen)
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     int product = 0;
-    EXPECT_TRUE(ReferintaOsc(2, &product)[TRASEU_CANAL1].timp.empty());
+    EXPECT_TRUE(ReferintaOsc(2, &product)[TRASEU_CANAL1].x.empty());
     EXPECT_FALSE(fs::exists(keptFile(2)));
 }
 
@@ -148,26 +135,26 @@ TEST_F(OscilloscopeReference, SavedAsCsvLoadsBackIntoAMemory)
     fillChannels(1.0);
     displayNow();
     ASSERT_EQ(StocheazaReferintaOsc(1), 0);
-    const std::string csv = scratch("saved.csv");
+    const std::string csv = acquisition::scratchPath("saved.csv");
     ASSERT_EQ(SalveazaReferintaCsv(memoriiOsciloscop, 1, csv.c_str()), 0);
-    EXPECT_EQ(textOf(csv), textOf(keptFile(1)));
-    const std::string saved = textOf(csv);
+    EXPECT_EQ(acquisition::fileText(csv), acquisition::fileText(keptFile(1)));
+    const std::string saved = acquisition::fileText(csv);
     EXPECT_EQ(saved.substr(0, saved.find('\n')),
               "channel 1 time (s),channel 1 (FS),channel 2 time (s),channel 2 (FS),math time (s),math (FS²)");
 
     ASSERT_EQ(IncarcaReferintaCsv(memoriiOsciloscop, 2, csv.c_str()), 0);
     fs::remove(csv);
     int product1 = 0, product2 = 0;
-    const TraseuReferinta *first = ReferintaOsc(1, &product1);
-    const TraseuReferinta *second = ReferintaOsc(2, &product2);
+    const Curba *first = ReferintaOsc(1, &product1);
+    const Curba *second = ReferintaOsc(2, &product2);
     EXPECT_EQ(product2, 1);
-    EXPECT_EQ(first[TRASEU_CANAL2].timp.size(), size_t(LUNGIME_BLOC / 2));
+    EXPECT_EQ(first[TRASEU_CANAL2].x.size(), size_t(LUNGIME_BLOC / 2));
     for (int t = 0; t < TRASEE_ECRAN; t++) {
         SCOPED_TRACE("trace " + std::to_string(t));
-        ASSERT_EQ(second[t].timp.size(), first[t].timp.size());
-        for (size_t i = 0; i < first[t].timp.size(); i++) {
-            ASSERT_NEAR(second[t].timp[i], first[t].timp[i], 1e-8 * std::fabs(first[t].timp[i]));
-            ASSERT_NEAR(second[t].valori[i], first[t].valori[i], 1e-8);
+        ASSERT_EQ(second[t].x.size(), first[t].x.size());
+        for (size_t i = 0; i < first[t].x.size(); i++) {
+            ASSERT_NEAR(second[t].x[i], first[t].x[i], 1e-8 * std::fabs(first[t].x[i]));
+            ASSERT_NEAR(second[t].y[i], first[t].y[i], 1e-8);
         }
     }
     EXPECT_TRUE(fs::is_regular_file(keptFile(2))) << "a loaded memory is kept";
@@ -193,8 +180,8 @@ TEST_P(RefusedReference, IsRefusedWithOneLineAndTheMemoryKept)
     fillChannels(1.0);
     displayNow();
     ASSERT_EQ(StocheazaReferintaOsc(1), 0);
-    const std::string kept = textOf(keptFile(1));
-    const std::string path = scratch(std::string(c.name) + ".csv");
+    const std::string kept = acquisition::fileText(keptFile(1));
+    const std::string path = acquisition::scratchPath(std::string(c.name) + ".csv");
     if (std::string(c.name) == "AFolder")
         fs::create_directory(path);
     else if (std::string(c.name) == "AFifo")
@@ -208,15 +195,16 @@ TEST_P(RefusedReference, IsRefusedWithOneLineAndTheMemoryKept)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("cannot load oscilloscope reference 1 from " + path), std::string::npos) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
-    EXPECT_EQ(textOf(keptFile(1)), kept);
+    EXPECT_EQ(acquisition::fileText(keptFile(1)), kept);
     int product = 0;
-    EXPECT_EQ(ReferintaOsc(1, &product)[TRASEU_CANAL1].timp.size(), size_t(LUNGIME_BLOC));
+    EXPECT_EQ(ReferintaOsc(1, &product)[TRASEU_CANAL1].x.size(), size_t(LUNGIME_BLOC));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, RefusedReference,
     ::testing::Values(BadFile{"Empty", "", "it is empty"},
                       BadFile{"HeaderOnly", header, "no row of values"},
+                      BadFile{"NoPoint", header + ",,,,,\n", "it holds no point"},
                       BadFile{"OtherHeader", "time (s),channel 1 (FS),channel 2 (FS)\n0,0,0\n", "line 2 has 3 values, not 6"},
                       BadFile{"WrongFirstLine", "a,b,c,d,e,f\n0,0,,,,\n", "its first line is not"},
                       BadFile{"TooFewValues", header + "0,0.5,0,0.5,0\n", "line 2 has 5 values, not 6"},
@@ -225,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"NotANumberSpelt", header + "0,nan,,,,\n", "line 2 holds \"nan\""},
                       BadFile{"TimeWithoutValue", header + "0,,,,,\n", "line 2 has a time without its value"},
                       BadFile{"TimesGoBack", header + "0.001,0.5,,,,\n0.0005,0.4,,,,\n", "line 3: the times do not increase"},
-                      BadFile{"TraceResumes", header + "0,0.5,,,,\n,,,,,\n0.1,0.4,,,,\n", "line 4 goes on a trace that ended"},
-                      BadFile{"TraceStartsLate", header + "0,0.5,,,,\n0.1,0.4,0,0.1,,\n", "line 3 starts a trace below the first row"},
+                      BadFile{"TraceResumes", header + "0,0.5,,,,\n,,,,,\n0.1,0.4,,,,\n", "line 4 goes on a curve that ended"},
+                      BadFile{"TraceStartsLate", header + "0,0.5,,,,\n0.1,0.4,0,0.1,,\n", "line 3 starts a curve below the first row"},
                       BadFile{"HugeValue", header + "0,5000,,,,\n", "line 2 holds a value beyond"},
                       BadFile{"Binary", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), "it is not text"},
                       BadFile{"AFolder", "", "not a regular file"},
