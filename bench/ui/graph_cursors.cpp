@@ -1,7 +1,9 @@
 // Measuring cursors of a graph (see graph_cursors.h).
 #include "graph_cursors.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <qwt_picker_machine.h>
 #include <qwt_plot.h>
 #include <qwt_plot_canvas.h>
@@ -11,6 +13,7 @@
 #include <qwt_scale_widget.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -42,6 +45,34 @@ GraphCursors::GraphCursors(QwtPlot *plot)
     connect(picker_, QOverload<const QPointF &>::of(&QwtPlotPicker::selected), this, [this] { dragged_ = 0; });
     for (QwtPlot::Axis axis : {QwtPlot::xBottom, QwtPlot::yLeft})
         connect(plot->axisWidget(axis), &QwtScaleWidget::scaleDivChanged, this, &GraphCursors::place);
+    const auto addKey = [this](const QString &keys, const QString &text, const std::function<void()> &run) {
+        auto *action = new QAction(text, this);
+        action->setShortcut(QKeySequence(keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, run);
+        plot_->canvas()->addAction(action);
+        keys_.push_back(action);
+    };
+    for (int number = 1; number <= count; number++)
+        addKey(QString::number(number),
+               QString("Choose cursor %1 (%2)").arg(number).arg(vertical(number) ? "vertical" : "horizontal"),
+               [this, number] { choose(number); });
+    const struct {
+        const char *key, *text;
+        bool vertical;
+        double step;
+    } moves[] = {{"Left", "vertical cursor left", true, -1}, {"Right", "vertical cursor right", true, 1},
+                 {"Down", "horizontal cursor down", false, -1}, {"Up", "horizontal cursor up", false, 1}};
+    for (const auto &move : moves) {
+        const bool verticalCursor = move.vertical;
+        const double step = move.step * keyStep;
+        addKey(move.key, QString("Move the chosen ") + move.text, [this, verticalCursor, step] {
+            moveChosen(verticalCursor, step);
+        });
+        addKey(QString("Shift+") + move.key, QString("Move the chosen ") + move.text + " ten times as far",
+               [this, verticalCursor, step] { moveChosen(verticalCursor, 10 * step); });
+    }
     plot->canvas()->installEventFilter(this);
     place();
 }
@@ -52,6 +83,8 @@ void GraphCursors::setVisible(bool visible)
         return;
     visible_ = visible;
     picker_->setEnabled(visible);
+    for (QAction *key : keys_)
+        key->setEnabled(visible);
     plot_->canvas()->setFocusPolicy(visible ? Qt::StrongFocus : Qt::NoFocus);
     for (QwtPlotMarker *marker : markers_)
         marker->setVisible(visible);
@@ -121,29 +154,36 @@ void GraphCursors::drag(const QPointF &point)
     setFraction(dragged_, (at - scale.lowerBound()) / (scale.upperBound() - scale.lowerBound()));
 }
 
+void GraphCursors::choose(int number)
+{
+    (vertical(number) ? selectedVertical_ : selectedHorizontal_) = number;
+    highlight();
+    plot_->replot();
+}
+
+void GraphCursors::moveChosen(bool verticalCursor, double step)
+{
+    const int number = verticalCursor ? selectedVertical_ : selectedHorizontal_;
+    setFraction(number, fraction(number) + step);
+}
+
+// A key sent to the canvas itself, past the window's shortcuts (no active window, say), runs the canvas's
+// command for it all the same.
 bool GraphCursors::eventFilter(QObject *watched, QEvent *event)
 {
     // The event type first: the canvas gets events (hide, focus out) while the plot is being destroyed,
     // when the plot must not be called.
     if (event->type() != QEvent::KeyPress || !visible_ || watched != plot_->canvas())
         return QObject::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    const double step = key->modifiers() & Qt::ShiftModifier ? 10 * keyStep : keyStep;
-    switch (key->key()) {
-    case Qt::Key_1:
-    case Qt::Key_2:
-    case Qt::Key_3:
-    case Qt::Key_4: {
-        const int number = key->key() - Qt::Key_0;
-        (vertical(number) ? selectedVertical_ : selectedHorizontal_) = number;
-        highlight();
-        plot_->replot();
-        return true;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers modifiers =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeySequence pressed(static_cast<int>(modifiers) | key->key());
+    for (QAction *command : keys_) {
+        if (command->shortcut() == pressed) {
+            command->trigger();
+            return true;
+        }
     }
-    case Qt::Key_Left: setFraction(selectedVertical_, fraction(selectedVertical_) - step); return true;
-    case Qt::Key_Right: setFraction(selectedVertical_, fraction(selectedVertical_) + step); return true;
-    case Qt::Key_Down: setFraction(selectedHorizontal_, fraction(selectedHorizontal_) - step); return true;
-    case Qt::Key_Up: setFraction(selectedHorizontal_, fraction(selectedHorizontal_) + step); return true;
-    default: return QObject::eventFilter(watched, event);
-    }
+    return QObject::eventFilter(watched, event);
 }

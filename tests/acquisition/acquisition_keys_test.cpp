@@ -1,15 +1,18 @@
 // The acquisition instruments' keys on their real panels, fed through the loopback cable. Oscilloscope: F
-// freezes the trace while blocks go on arriving and lets it go, C and X switch the cursors and X-Y mode,
-// Space re-arms a Single trigger that has stopped, Ctrl+W closes. Analyser: F, B, H and L switch both
-// channels' freeze, dBFS, peak hold and log scale together, R starts both averages again.
+// freezes the trace while blocks go on arriving and lets it go, C and X switch the cursors and X-Y mode, the
+// focused graph's keys choose and move its cursors, Space re-arms a Single trigger that has stopped, Ctrl+W
+// closes. Analyser: F, B, H and L switch both channels' freeze, dBFS, peak hold and log scale together, R
+// starts both averages again.
 #include "oscilloscope_fixture.h"
 
 #include "analizor.h"
+#include "shortcut_rows.h"
 #include "ui_driver.h"
 
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <qwt_scale_div.h>
 
 using namespace acquisition;
 
@@ -58,6 +61,38 @@ TEST_F(Oscilloscope, CAndXSwitchTheCursorsAndXYMode)
         press(osciloscop, key);
         EXPECT_FALSE(switchIsOn(osciloscop, control)) << key;
     }
+}
+
+// The graph's cursor keys are commands of its canvas: pressed on the focused graph they choose and move a
+// cursor, and the shortcuts window lists them with the graph's name.
+TEST_F(Oscilloscope, CursorKeysAreCommandsOfTheFocusedGraph)
+{
+    press(osciloscop, "C");
+    BenchGraph *graph = uitest::graph(osciloscop, OSCILOSCOP_GRAPH);
+    QWidget *canvas = graph->canvas();
+    double x1 = 0, y = 0, x2 = 0, y4 = 0, moved = 0;
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 1, &x1, &y);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 2, &x2, &y);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 4, &y, &y4);
+    const QwtScaleDiv &time = graph->axisScaleDiv(QwtPlot::xBottom);
+    uitest::pressWindowKey(osciloscop, QKeySequence("1"), canvas);
+    uitest::pressWindowKey(osciloscop, QKeySequence("Shift+Right"), canvas);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 1, &moved, &y);
+    EXPECT_NEAR(moved, x1 + (time.upperBound() - time.lowerBound()) / 20.0, 1e-9);
+    uitest::pressWindowKey(osciloscop, QKeySequence("2"), canvas);
+    uitest::pressWindowKey(osciloscop, QKeySequence("Left"), canvas);
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 2, &moved, &y);
+    EXPECT_NEAR(moved, x2 - (time.upperBound() - time.lowerBound()) / 200.0, 1e-9);
+    double y4After = 0;
+    GetGraphCursor(osciloscop, OSCILOSCOP_GRAPH, 4, &y, &y4After);
+    EXPECT_EQ(y4After, y4) << "the horizontal cursors stay";
+
+    const QSet<QString> listed = uitest::shortcutWindowRows(uitest::panelWindow(osciloscop));
+    const QString where = canvas->accessibleName();
+    for (const QString &row : {"1 | Choose cursor 1 (vertical) | " + where,
+                               "Shift+Right | Move the chosen vertical cursor right ten times as far | " + where,
+                               "Up | Move the chosen horizontal cursor up | " + where})
+        EXPECT_TRUE(listed.contains(row)) << row.toStdString();
 }
 
 TEST_F(Oscilloscope, SpaceReArmsASingleTriggerThatHasStopped)
