@@ -91,21 +91,31 @@ def nm_symbols(obj):
     return defined, undefined
 
 
-def object_source(obj, build_dir):
-    """The source an object was compiled from, read from the dependency file beside it (CMake's .o.d)."""
-    depfile = obj + ".d"
-    if not os.path.isfile(depfile):
+def source_root(build_dir):
+    """The source tree of a CMake build, from its cache, or None when there is none."""
+    cache_file = os.path.join(build_dir, "CMakeCache.txt")
+    if not os.path.isfile(cache_file):
         return None
-    with open(depfile, encoding="utf-8", errors="replace") as deps:
-        words = deps.read().replace("\\\n", " ").split()
-    if len(words) < 2:
+    with open(cache_file, encoding="utf-8", errors="replace") as cache:
+        for line in cache:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                return line.split("=", 1)[1].strip()
+    return None
+
+
+def object_source(obj, build_dir, sources):
+    """The source an object was compiled from, by CMake's naming of objects: <dir>/CMakeFiles/<target>.dir/
+    <source path from <dir>>.o, with __ for each .. of the path."""
+    relative = os.path.relpath(obj, build_dir)
+    if "CMakeFiles/" not in relative:
         return None
-    target, source = words[0].rstrip(":"), words[1]
-    if os.path.isabs(source):
-        return os.path.normpath(source)
-    # The compiler ran in the folder of the object's CMake directory (the part before CMakeFiles/).
-    working = target.split("CMakeFiles/")[0] if "CMakeFiles/" in target else ""
-    return os.path.normpath(os.path.join(build_dir, working, source))
+    folder, inside = relative.split("CMakeFiles/", 1)
+    parts = inside.split("/")[1:]  # after <target>.dir
+    if not parts or not parts[-1].endswith(".o"):
+        return None
+    parts[-1] = parts[-1][:-2]
+    path = os.path.join(*[".." if part == "__" else part for part in parts])
+    return os.path.normpath(os.path.join(sources, folder, path))
 
 
 def class_owners(files, root):
@@ -132,12 +142,15 @@ def call_graph(files, root, build_dir):
     definer = {}
     users = defaultdict(set)  # node -> symbols it leaves undefined
     seen_sources = set()
+    sources = source_root(build_dir)
+    if sources is None:
+        sys.exit(f"{build_dir} is not a CMake build folder (no CMakeCache.txt)")
     for folder, _, names in os.walk(build_dir):
         for name in sorted(names):
             if not name.endswith(".o"):
                 continue
             obj = os.path.join(folder, name)
-            source = object_source(obj, build_dir)
+            source = object_source(obj, build_dir, sources)
             if source is None:
                 continue
             is_moc = source.endswith("mocs_compilation.cpp")
@@ -155,6 +168,8 @@ def call_graph(files, root, build_dir):
             for symbol in defined:
                 definer.setdefault(symbol, node)
             users[node] |= undefined
+    if not users:
+        sys.exit(f"no objects of these folders in {build_dir}: build it first")
     graph = {node_of(f, root): set() for f in files}
     for node, symbols in users.items():
         for symbol in symbols:
