@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fnmatch.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -299,6 +300,35 @@ TEST_F(InstalledTree, ProgramAndLibrariesCarryNoTestSupport)
                 EXPECT_NE(name.rfind(space, 0), 0u) << file << " defines " << name;
         }
     }
+}
+
+// The installed library exports exactly the families its version script names global: every exported
+// symbol matches one of its patterns, and every pattern matches an exported function.
+TEST_F(InstalledTree, LibraryExportsWhatItsVersionScriptNames)
+{
+    std::ifstream script(WAVORA_MAP);
+    ASSERT_TRUE(script) << WAVORA_MAP;
+    std::vector<std::string> patterns;
+    bool global = false;
+    for (std::string word; script >> word;) {
+        if (word == "global:" || word == "local:")
+            global = word == "global:";
+        else if (global && word.size() > 1 && word.back() == ';')
+            patterns.push_back(word.substr(0, word.size() - 1));
+    }
+    ASSERT_FALSE(patterns.empty()) << "no global patterns in " << WAVORA_MAP;
+
+    const std::set<std::string> exported = definedSymbols((libdir / "libWavora.so").string(), true);
+    ASSERT_FALSE(exported.empty());
+    const auto matches = [](const std::string &pattern, const std::string &name) {
+        return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+    };
+    for (const std::string &name : exported)
+        EXPECT_TRUE(std::any_of(patterns.begin(), patterns.end(), [&](const std::string &p) { return matches(p, name); }))
+            << name << " is exported, but " << WAVORA_MAP << " names no such family";
+    for (const std::string &pattern : patterns)
+        EXPECT_TRUE(std::any_of(exported.begin(), exported.end(), [&](const std::string &n) { return matches(pattern, n); }))
+            << pattern << " matches nothing the library exports";
 }
 
 TEST_F(InstalledTree, BenchStartedFromAnotherFolderFindsItsPanelsAndQuits)
