@@ -39,17 +39,18 @@ TEST(Journey, SettingsSurviveARestart)
     EXPECT_EQ(second.err, "") << "the first run saved them";
 }
 
-// A reference stored in one run of the real program is there, and drawn, in the next on the same settings.
-TEST(Journey, OscilloscopeReferenceSurvivesARestart)
+// References stored in one run of the real program are there, and drawn, in the next on the same settings.
+TEST(Journey, ReferencesSurviveARestart)
 {
     const TempFolder settings;
     const Environment sameSettings = {{"XDG_CONFIG_HOME", settings.path()}};
     const ProgramRun first = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "reference-store", sameSettings);
     EXPECT_TRUE(sessionPassed(first));
-    EXPECT_TRUE(fs::is_regular_file(fs::path(settings.path()) / "bench" / "osciloscop_referinta1.csv"));
+    for (const char *kept : {"osciloscop_referinta1.csv", "analizor_referinta1.csv"})
+        EXPECT_TRUE(fs::is_regular_file(fs::path(settings.path()) / "bench" / kept)) << kept;
     const ProgramRun second = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "reference-check", sameSettings);
     EXPECT_TRUE(sessionPassed(second));
-    EXPECT_EQ(second.err, "") << "the kept reference reads back without a word";
+    EXPECT_EQ(second.err, "") << "the kept references read back without a word";
 }
 
 TEST(Journey, UnknownSoundDeviceIsShownOnThePanelsWithOneLineAndACleanQuit)

@@ -521,12 +521,13 @@ void settingsKept(Script &script)
     pressQuit(script);
 }
 
-// Channel 1's trace kept in oscilloscope reference 1 beside the settings: its points as the graph draws
-// them at zoom 1 (time in ms, value in FS); empty when there is no such file.
-std::vector<QPointF> keptReferenceTrace(std::string &detail)
+// Channel 1's curve kept in reference 1 of an instrument beside the settings (`file`), its abscissas times
+// `xScale`: the points as the graph draws them (the oscilloscope at zoom 1: time in ms, value in FS; the
+// analyser in dBFS: frequency in 2048-point bins, level in dBFS); empty when there is no such file.
+std::vector<QPointF> keptReferenceCurve(const std::string &file, double xScale, std::string &detail)
 {
     const char *config = std::getenv("XDG_CONFIG_HOME");
-    const std::string path = std::string(config ? config : "") + "/bench/osciloscop_referinta1.csv";
+    const std::string path = std::string(config ? config : "") + "/bench/" + file;
     std::ifstream in(path);
     std::string line;
     std::vector<QPointF> points;
@@ -536,10 +537,20 @@ std::vector<QPointF> keptReferenceTrace(std::string &detail)
         std::string time, value;
         if (!std::getline(cells, time, ',') || !std::getline(cells, value, ',') || time.empty())
             break;
-        points.emplace_back(std::stod(time) * 1000.0, std::stod(value));
+        points.emplace_back(std::stod(time) * xScale, std::stod(value));
     }
     detail = path + " holds " + std::to_string(points.size()) + " points of channel 1";
     return points;
+}
+
+std::vector<QPointF> keptReferenceTrace(std::string &detail)
+{
+    return keptReferenceCurve("osciloscop_referinta1.csv", 1000.0, detail);
+}
+
+std::vector<QPointF> keptReferenceSpectrum(std::string &detail)
+{
+    return keptReferenceCurve("analizor_referinta1.csv", 1.0 / kStep, detail);
 }
 
 // The graph's curve `curve` is `expected`, point for point within the CSV file's 9 significant digits.
@@ -556,7 +567,8 @@ bool curveIs(const std::string &graph, size_t curve, const std::vector<QPointF> 
         return false;
     }
     for (size_t i = 0; i < drawn.size(); i++)
-        if (std::fabs(drawn[i].x() - expected[i].x()) > 1e-6 || std::fabs(drawn[i].y() - expected[i].y()) > 1e-8) {
+        if (std::fabs(drawn[i].x() - expected[i].x()) > 1e-8 * std::max(1.0, std::fabs(expected[i].x())) ||
+            std::fabs(drawn[i].y() - expected[i].y()) > 1e-8 * std::max(1.0, std::fabs(expected[i].y()))) {
             detail += "; point " + std::to_string(i) + " is (" + number(drawn[i].x()) + ", " + number(drawn[i].y()) +
                       "), kept (" + number(expected[i].x()) + ", " + number(expected[i].y()) + ")";
             return false;
@@ -580,6 +592,23 @@ void referenceStored(Script &script)
     });
     // Freeze is kept with the settings: the next run starts drawing.
     script.act("click OSCILOSCOP_ASC_ECRAN", [] { return clickControl("OSCILOSCOP_ASC_ECRAN"); });
+
+    openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
+    script.act("click ANALIZOR_DBFS_CANAL1", [] { return clickControl("ANALIZOR_DBFS_CANAL1"); });
+    script.check("the analyser draws channel 1's spectrum", [](std::string &detail) {
+        const auto curves = graphCurves("ANALIZOR_GRAPH_CANAL1");
+        detail = "no 1024-bin spectrum on ANALIZOR_GRAPH_CANAL1";
+        return !curves.empty() && curves[0].size() == 1024;
+    });
+    script.act("click ANALIZOR_AFIS_CANAL1", [] { return clickControl("ANALIZOR_AFIS_CANAL1"); });
+    script.check("the frozen spectrum stands", after(300));
+    script.act("store the spectra in reference 1 (Reference menu)",
+               [] { return triggerAction("ANALIZOR", "StocheazaReferinta1Analizor"); });
+    script.check("analyser reference 1 kept beside the settings holds channel 1's frozen spectrum",
+                 [](std::string &detail) {
+                     return curveIs("ANALIZOR_GRAPH_CANAL1", 0, keptReferenceSpectrum(detail), detail);
+                 });
+    script.act("click ANALIZOR_AFIS_CANAL1", [] { return clickControl("ANALIZOR_AFIS_CANAL1"); });
     pressQuit(script);
 }
 
@@ -592,6 +621,12 @@ void referenceKept(Script &script)
         return curveIs("OSCILOSCOP_GRAPH", 0, keptReferenceTrace(detail), detail) &&
                graphCurves("OSCILOSCOP_GRAPH").size() == 4;
     });
+    openPanel(script, "GENERAL_ANALIZOR", "ANALIZOR");
+    script.act("show reference 1 (Reference menu)", [] { return triggerAction("ANALIZOR", "ArataReferinta1Analizor"); });
+    script.check("the analyser draws the last run's reference 1 over channel 1's live spectrum (in dBFS)",
+                 [](std::string &detail) {
+                     return curveIs("ANALIZOR_GRAPH_CANAL1", 1, keptReferenceSpectrum(detail), detail);
+                 });
     pressQuit(script);
 }
 

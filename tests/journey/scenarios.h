@@ -15,7 +15,8 @@
 //                   it tells the test when to do each in the folder BENCH_SESSION_SIGNALS
 //   settings-set    changes the function generator's channel 1 and moves its window, then quits
 //   settings-check  the next run on the same settings: finds them as left, then Defaults restores the file's
-//   reference-store the oscilloscope's frozen screen stored in reference 1, then quit
-//   reference-check the next run on the same settings: shows reference 1, drawn as the last run kept it
+//   reference-store the oscilloscope's frozen screen and the analyser's spectra (channel 1 frozen, in dBFS)
+//                   stored in reference 1 of each, then quit
+//   reference-check the next run on the same settings: shows each reference 1, drawn as the last run kept it
 //   pictures  every panel with signals on its graphs, saved as PNG files in BENCH_PICTURES_DIR
 bool buildScenario(const std::string &name, Script &script, std::string &problem);
