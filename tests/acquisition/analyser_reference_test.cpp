@@ -6,6 +6,7 @@
 
 #include "analizor.h"
 #include "analizor_referinte.h"
+#include "flux_achizitie.h"
 #include "general.h"
 #include "uitest.h"
 
@@ -54,6 +55,7 @@ protected:
     {
         clearMemories();
         SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 0);
+        SetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, 0);
     }
     static void clearMemories()
     {
@@ -151,6 +153,44 @@ TEST_F(AnalyserReference, AReferenceOfAnotherBinWidthStandsAtItsFrequencies)
     const auto second = plotsOfColour(ANALIZOR_GRAPH_CANAL2, CULORI_REFERINTE[1]);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].x.size(), 1u) << "channel 2's one bin";
+}
+
+// Stored at an FFT length of 8192 points and shown at one block's: each of its 4096 bins a quarter of the
+// graph's bin apart, its tone's peak where the tone is, its levels as they were drawn.
+TEST_F(AnalyserReference, AReferenceStoredAtAnotherFftLengthDrawsAtItsOwnBins)
+{
+    ASSERT_EQ(RezervaFlux(), 0);
+    SetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, 2);  // 8192 points
+    const double toneHz = 1000.0;
+    std::vector<double> block(LUNGIME_BLOC);
+    for (int b = 0; b < 8; b++) {
+        for (int i = 0; i < LUNGIME_BLOC; i++)
+            block[i] = 0.5 * std::sin(2 * M_PI * toneHz * (b * LUNGIME_BLOC + i) / 44100.0);
+        std::copy(block.begin(), block.end(), bufferAchizCanal1);
+        std::copy(block.begin(), block.end(), bufferAchizCanal2);
+        AdaugaInFlux(bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, b > 0 ? 1 : 0);
+        numarBlocuriAchizitionate++;
+        CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    }
+    ASSERT_EQ(BinuriAfisate(1), 4096) << "a spectrum of 8192 points drawn";
+    const std::vector<double> stored = uitest::graphPlots(analizor, ANALIZOR_GRAPH_CANAL1).front().y;
+    ASSERT_EQ(StocheazaReferintaAnalizor(1), 0);
+
+    SetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, 0);
+    ArataReferintaAnalizor(1, 1);
+    feed(sine(50.0, 0.5), sine(70.0, 0.5));
+    ASSERT_EQ(BinuriAfisate(1), NUMAR_BINURI_AFISATE);
+    const auto references = plotsOfColour(ANALIZOR_GRAPH_CANAL1, CULORI_REFERINTE[0]);
+    ASSERT_EQ(references.size(), 1u);
+    ASSERT_EQ(references[0].x.size(), stored.size());
+    size_t peak = 0;
+    for (size_t k = 0; k < stored.size(); k++) {
+        ASSERT_NEAR(references[0].x[k], k / 4.0, 1e-9) << "bin " << k;
+        ASSERT_NEAR(references[0].y[k], stored[k], 1e-9 * std::fabs(stored[k])) << "bin " << k;
+        if (references[0].y[k] > references[0].y[peak])
+            peak = k;
+    }
+    EXPECT_NEAR(references[0].x[peak] * hzPerBin, toneHz, 44100.0 / 8192) << "the tone's peak bin";
 }
 
 // Saved as CSV and loaded into the other memory: the same spectra; the kept file is that CSV.
