@@ -8,3 +8,4 @@ constexpr int NotPowerOfTwoErr = -20009; // the element count is not a power of 
 constexpr int UnknownWindowErr = -20101;     // the window number names no window
 constexpr int AverageLengthErr = -20102;     // the number of blocks to average is outside 2..256
 constexpr int UnknownMathOperationErr = -20103; // the math operation number names no operation
+constexpr int NoPeakErr = -20104;            // the spectrum searched holds no peak there

@@ -22,15 +22,23 @@ double NeighbourRatio(int window, int n, double d)
 
 int FindSpectralPeak(const double *power, int count, int first, int window, int n, SpectralPeak *peak)
 {
-    if (n < 1 || first < 0 || first >= count)
+    if (first < 0 || first >= count)
         return CountBelowOneErr;
-    WindowFigures figures;
-    if (const int status = GetWindowFigures(window, &figures))
-        return status;
     int best = first;
     for (int k = first + 1; k < count; k++)
         if (power[k] > power[best])
             best = k;
+    return InterpolatePeak(power, count, best, window, n, peak);
+}
+
+int InterpolatePeak(const double *power, int count, int peakBin, int window, int n, SpectralPeak *peak)
+{
+    if (n < 1 || peakBin < 0 || peakBin >= count)
+        return CountBelowOneErr;
+    WindowFigures figures;
+    if (const int status = GetWindowFigures(window, &figures))
+        return status;
+    const int best = peakBin;
     const double left = best > 0 ? power[best - 1] : 0;
     const double right = best + 1 < count ? power[best + 1] : 0;
     const int side = right >= left ? 1 : -1;

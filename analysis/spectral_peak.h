@@ -15,6 +15,9 @@ struct SpectralPeak {
 // bins past the end count as empty. CountBelowOneErr when first is outside 0..count-1 or n < 1,
 // UnknownWindowErr for an unknown window.
 int FindSpectralPeak(const double *power, int count, int first, int window, int n, SpectralPeak *peak);
+// The same refinement for the tone whose peak bin is `peakBin` (a local maximum found otherwise).
+// CountBelowOneErr when peakBin is outside 0..count-1 or n < 1, UnknownWindowErr for an unknown window.
+int InterpolatePeak(const double *power, int count, int peakBin, int window, int n, SpectralPeak *peak);
 
 // 10 log10(power / reference), never below floorDb (zero and negative powers give floorDb), for n values.
 // CountBelowOneErr when n < 1.

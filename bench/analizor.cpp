@@ -1,9 +1,10 @@
 // The spectrum analyser: acquires blocks itself until the oscilloscope acquires, and draws the windowed
 // power spectrum of each channel's latest block (Hann at start) with a cursor readout of frequency and power.
 // Beyond that: a Hz axis (linear or logarithmic, zoomable), a dBFS scale, a choice of windows, averaging and
-// peak hold per channel, and the strongest tone's interpolated frequency, level and distortion figures; and
-// FFT lengths beyond one block, taken from consecutive frames of the recording.
+// peak hold per channel, the strongest tone's interpolated frequency, level and distortion figures, markers
+// (analizor_markere.h); and FFT lengths beyond one block, taken from consecutive frames of the recording.
 #include "analizor.h"
+#include "analizor_markere.h"
 
 #include "analizor_referinte.h"
 #include "arrays.h"
@@ -344,6 +345,11 @@ void AfiseazaSpectru(CanalAnalizor &canal, int fereastra, int lungime, bool nou,
     SetCtrlAttribute(analizor, canal.controlY, ATTR_UNIT, canal.dbfsDesenat ? " dBFS" : " FS²");
     SetCtrlVal(analizor, canal.controlY, canal.dbfsDesenat ? std::round(y * 100) / 100 + 0.0 : y);
     SetCtrlVal(analizor, canal.controlFrecventa, x * RATA_ESANTIONARE / LUNGIME_BLOC);
+    AfiseazaMarkere(canal.graph == ANALIZOR_GRAPH_CANAL2 ? 2 : 1,
+                    SpectruMarkere{canal.putere.data(), canal.lungimeDesenata / 2, canal.lungimeDesenata,
+                                   RATA_ESANTIONARE / canal.lungimeDesenata,
+                                   static_cast<double>(LUNGIME_BLOC) / canal.lungimeDesenata, canal.fereastra,
+                                   canal.dbfsDesenat});
 }
 
 // The first frame of the next spectrum longer than a block when the recording holds all its frames now,

@@ -17,6 +17,7 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_scale_widget.h>
 
 #include <cmath>
@@ -70,9 +71,15 @@ BenchGraph::BenchGraph(QWidget *parent)
 
 BenchGraph::~BenchGraph()
 {
-    // The plot deletes its attached curves, grid and cursor; the spare curves are detached.
+    // The plot deletes its attached curves, grid, cursor and markers; the spare curves and hidden markers
+    // are detached.
     for (Plot &spare : sparePlots_)
         delete spare.curve;
+    for (QwtPlotMarker *marker : markers_)
+        if (marker && !marker->plot())
+            delete marker;
+    if (markerReadout_ && !markerReadout_->plot())
+        delete markerReadout_;
 }
 
 bool BenchGraph::configure(QString &problem)

@@ -13,6 +13,7 @@ class FrequencyPanner;
 class GraphCursors;
 class QwtPlotCurve;
 class QwtPlotMarker;
+class QwtPlotTextLabel;
 
 class BenchGraph : public QwtPlot {
     Q_OBJECT
@@ -82,6 +83,23 @@ public:
     // Moves cursor 1 by `points` along its plot (as the arrow keys do).
     void moveCursorBy(int points);
 
+    // Markers 1 and 2, hidden until shown: each stands on a point of the first plot and keeps its x when
+    // the plot is redrawn. With markers shown, a click or a left-button drag places the active marker at
+    // the point nearest in x (a cursor move, for the program to snap it where it wants), and the Left /
+    // Right keys move it point by point (Shift: by 10); cursor 1 stays where it is.
+    static constexpr int markerCount = 2;
+    void setMarkersShown(int count);  // 0 hides them, 1 shows marker 1, 2 both
+    int markersShown() const { return markersShown_; }
+    void setActiveMarker(int number);
+    int activeMarker() const { return activeMarker_; }
+    // Moves a marker to the plotted point nearest to x; false for a marker number out of 1..markerCount.
+    bool setMarker(int number, double x);
+    // The marker's x and the value of the point it stands on (0 before any plot).
+    bool marker(int number, double &x, double &y) const;
+    // The text shown in the canvas's top right corner while markers are shown (empty while they are not).
+    void setMarkerReadout(const QString &text);
+    QString markerReadout() const;
+
     std::vector<DrawnPlot> drawnPlots() const;
 
     // The measuring cursors of a graph whose panel file asks for them (measureCursors), else null.
@@ -136,6 +154,12 @@ private:
     void snapCursorTo(size_t plotIndex, double x);
     void placeCursor(double x, double shownY, double valueY);
 
+    // Markers (benchgraph_markers.cpp).
+    void makeMarkers();
+    void placeMarkers();
+    void moveMarkerBy(int points);  // both need a plot
+    void placeMarkerToward(const QPoint &canvasPoint);
+
     void scheduleReplot();
 
     std::vector<Plot> plots_;
@@ -174,6 +198,13 @@ private:
     double cursorValue_ = 0;  // the y of the point under the cursor, as plotted (not clamped to the floor)
     size_t cursorPlot_ = 0;  // the cursor follows this plot (by drawing order) when plots are redrawn
     GraphCursors *measureCursors_ = nullptr;  // a child of the graph
+
+    int markersShown_ = 0;
+    int activeMarker_ = 1;
+    double markerX_[markerCount] = {};
+    double markerValue_[markerCount] = {};  // the y of the point under each marker, as plotted
+    QwtPlotMarker *markers_[markerCount] = {};  // made when first shown, then attached while shown
+    QwtPlotTextLabel *markerReadout_ = nullptr;
 
     bool replotPending_ = false;
     bool axesTouched_ = true;  // an axis changed since the last replot

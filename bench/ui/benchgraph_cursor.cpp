@@ -97,25 +97,44 @@ void BenchGraph::moveCursorToward(const QPoint &canvasPoint)
     emit cursorMoved();
 }
 
+namespace {
+
+// Left / Right: the points to move by (Shift: 10); 0 for any other event.
+int arrowStep(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return 0;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const int step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    return key->key() == Qt::Key_Left ? -step : key->key() == Qt::Key_Right ? step : 0;
+}
+
+// A press or a drag with the left button, at `point` of the canvas.
+bool leftButtonAt(const QEvent *event, QPoint &point)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (!press && event->type() != QEvent::MouseMove)
+        return false;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    point = mouse->pos();
+    return press ? mouse->button() == Qt::LeftButton : (mouse->buttons() & Qt::LeftButton) != 0;
+}
+
+}  // namespace
+
+// Shown markers take the arrow keys and the left button from cursor 1.
 bool BenchGraph::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == canvas() && cursor_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const int step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
-        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-            moveCursorBy(key->key() == Qt::Key_Left ? -step : step);
+    const bool markers = markersShown_ > 0 && !plots_.empty();
+    if (watched == canvas() && (markers || cursor_)) {
+        QPoint point;
+        if (const int step = arrowStep(event)) {
+            markers ? moveMarkerBy(step) : moveCursorBy(step);
             return true;
         }
-    }
-    if (watched == canvas() && cursor_) {
-        const bool press = event->type() == QEvent::MouseButtonPress;
-        const bool drag = event->type() == QEvent::MouseMove;
-        if (press || drag) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (press ? mouse->button() == Qt::LeftButton : (mouse->buttons() & Qt::LeftButton)) {
-                moveCursorToward(mouse->pos());
-                return true;
-            }
+        if (leftButtonAt(event, point)) {
+            markers ? placeMarkerToward(point) : moveCursorToward(point);
+            return true;
         }
     }
     return QwtPlot::eventFilter(watched, event);

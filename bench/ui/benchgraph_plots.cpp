@@ -67,6 +67,8 @@ int BenchGraph::addPlot(const double *x, const double *y, int count, int colour)
     followPlots();
     if (cursor_ && plots_.size() - 1 == cursorPlot_)
         snapCursorToX(cursorPlot_);
+    if (markersShown_ > 0 && plots_.size() == 1)
+        placeMarkers();
     if (logarithmic_ && yLogMax_ == 0)
         applyScales();
     scheduleReplot();
@@ -149,6 +151,8 @@ void BenchGraph::setLogarithmic(bool logarithmic)
         drawSamples(plot);
     if (cursor_ && cursorPlot_ < plots_.size())
         snapCursorToX(cursorPlot_);
+    if (markersShown_ > 0)
+        placeMarkers();
     applyScales();
 }
 

@@ -7,6 +7,7 @@
 #include "benchnumeric.h"
 #include "panel_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -212,6 +213,18 @@ int GetCtrlVal(int panel, int control, char *value, int size)
     return 0;
 }
 
+int GetActiveCtrl(int panel)
+{
+    const Panel *found = findPanel(panel);
+    const QWidget *focus = QApplication::focusWidget();
+    if (!found || !focus)
+        return 0;
+    for (const auto &[control, entry] : found->controls)
+        if (entry.widget && (entry.widget == focus || entry.widget->isAncestorOf(focus)))
+            return control;
+    return 0;
+}
+
 int SetCtrlAttribute(int panel, int control, int attribute, int value)
 {
     QWidget *widget = nullptr;
@@ -245,6 +258,18 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
             return 0;
         }
         return UIEWrongControlKind;
+    case ATTR_GRAPH_MARKERS:
+        if (auto *graph = qobject_cast<BenchGraph *>(widget)) {
+            graph->setMarkersShown(value);
+            return 0;
+        }
+        return UIEWrongControlKind;
+    case ATTR_ACTIVE_MARKER:
+        if (auto *graph = qobject_cast<BenchGraph *>(widget)) {
+            graph->setActiveMarker(value);
+            return 0;
+        }
+        return UIEWrongControlKind;
     default:
         return UIEBadArgument;
     }
@@ -262,6 +287,13 @@ int SetCtrlAttribute(int panel, int control, int attribute, const char *value)
         if (!numeric)
             return UIEWrongControlKind;
         numeric->setUnit(QString::fromUtf8(value));
+        return 0;
+    }
+    if (attribute == ATTR_MARKER_READOUT) {
+        auto *graph = qobject_cast<BenchGraph *>(widget);
+        if (!graph)
+            return UIEWrongControlKind;
+        graph->setMarkerReadout(QString::fromUtf8(value));
         return 0;
     }
     if (attribute != ATTR_ACCESSIBLE_DESCRIPTION)

@@ -1,5 +1,5 @@
-// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes, frequency views and line markers of graph
-// controls. Arrays are copied, so the caller's need only live during the call.
+// PlotY, PlotXY, DeleteGraphPlot, GetGraphCursor, and the axes, frequency views, line markers and markers
+// of graph controls. Arrays are copied, so the caller's need only live during the call.
 #include "benchgraph.h"
 #include "graph_cursors.h"
 #include "panel_registry.h"
@@ -87,6 +87,24 @@ int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *
         return UIEBadArgument;
     graph->cursorPosition(*x, *y);
     return 0;
+}
+
+int SetGraphMarkerPosition(int panel, int control, int marker, double x)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    return std::isfinite(x) && graph->setMarker(marker, x) ? 0 : UIEBadArgument;
+}
+
+int GetGraphMarkerPosition(int panel, int control, int marker, double *x, double *y)
+{
+    BenchGraph *graph = nullptr;
+    if (const int status = findGraph(panel, control, graph))
+        return status;
+    if (!x || !y)
+        return UIEBadArgument;
+    return graph->marker(marker, *x, *y) ? 0 : UIEBadArgument;
 }
 
 int SetPlotAxes(int panel, int control, int plotHandle, int xAxis, int yAxis)

@@ -18,11 +18,14 @@ constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linea
 constexpr int ATTR_X_LOG = 1097;    // frequency graphs: 1 logarithmic frequency axis, 0 linear
 constexpr int ATTR_MEASURE_CURSORS = 1200;  // graphs with measureCursors: 1 shows the four cursors, 0 hides
 constexpr int ATTR_SQUARE_DIVISIONS = 1201;  // graphs: 1 keeps every division as wide as high, 0 fills the room
+constexpr int ATTR_GRAPH_MARKERS = 1202;  // graphs: markers shown, 0 none, 1 marker 1, 2 markers 1 and 2
+constexpr int ATTR_ACTIVE_MARKER = 1203;  // graphs: the marker (1 or 2) that clicks and the arrow keys move
 constexpr int GraphCursorsCount = 4;        // measuring cursors: 1, 2 vertical; 3, 4 horizontal
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
 // Text attribute of a numeric readout: the unit shown after its value (" dBFS"), which it keeps room for.
 constexpr int ATTR_UNIT = 2001;
+constexpr int ATTR_MARKER_READOUT = 2002;  // graphs: the text shown in the canvas's corner with the markers
 
 // Plot data types and colours.
 constexpr int VAL_DOUBLE = 4;
@@ -55,6 +58,8 @@ inline int SetCtrlVal(int panel, int control, int value) { return SetCtrlVal(pan
 // Text indicators (labels) show a text.
 int SetCtrlVal(int panel, int control, const char *text);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
+// The control that holds the keyboard focus, or holds the widget that does; 0 when none of the panel's does.
+int GetActiveCtrl(int panel);
 
 // Rings whose items carry text values. Filling a ring commits nothing, and it keeps the item whose value
 // was current when that value is among the new items. Index -1 appends.
@@ -74,6 +79,10 @@ int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
 // Cursor 1 of a graph with the crosshair; on a graph with measuring cursors, cursors 1 and 2 (vertical: x
 // on the bottom axis, y 0) and 3 and 4 (horizontal: y on the left axis, x 0).
 int GetGraphCursor(int panel, int control, int cursorNumber, double *x, double *y);
+// Markers 1 and 2 of a graph (ATTR_GRAPH_MARKERS shows them): each stands on the point of the graph's first
+// plot nearest to its x, and reads that point's value. A click that places one commits, as a cursor move does.
+int SetGraphMarkerPosition(int panel, int control, int marker, double x);
+int GetGraphMarkerPosition(int panel, int control, int marker, double *x, double *y);
 
 // Graph axes: plots are drawn against the bottom and left axes unless SetPlotAxes says otherwise.
 constexpr int VAL_BOTTOM_XAXIS = 0;

@@ -51,6 +51,15 @@ std::vector<double> sineLoop(int frames, double periods, double amplitude)
     return samples;
 }
 
+std::vector<double> tones(const std::vector<Tone> &list)
+{
+    std::vector<double> block(LUNGIME_BLOC, 0.0);
+    for (const Tone &tone : list)
+        for (int t = 0; t < LUNGIME_BLOC; t++)
+            block[t] += tone.amplitude * std::sin(2 * M_PI * tone.bin * t / LUNGIME_BLOC + 0.4);
+    return block;
+}
+
 void playSignal(const std::vector<double> &left, const std::vector<double> &right)
 {
     stopSignal();

@@ -17,6 +17,13 @@ namespace acquisition {
 
 // `frames` samples holding `periods` whole periods of a sine of amplitude `amplitude`.
 std::vector<double> sineLoop(int frames, double periods, double amplitude);
+// A block of 2048 samples of tones given by their frequency in bins (cycles per block), each starting
+// at phase 0.4 rad.
+struct Tone {
+    double bin;
+    double amplitude;
+};
+std::vector<double> tones(const std::vector<Tone> &list);
 // Loops the two channels on the output until stopSignal (or the next playSignal).
 void playSignal(const std::vector<double> &left, const std::vector<double> &right);
 // Stops and closes the output: the input hears silence.

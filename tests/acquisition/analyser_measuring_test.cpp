@@ -36,20 +36,6 @@ using namespace acquisition;
 
 constexpr double hzPerBin = 44100.0 / 2048.0;
 
-struct Tone {
-    double bin;
-    double amplitude;
-};
-
-std::vector<double> tones(const std::vector<Tone> &list)
-{
-    std::vector<double> block(LUNGIME_BLOC, 0.0);
-    for (const Tone &tone : list)
-        for (int t = 0; t < LUNGIME_BLOC; t++)
-            block[t] += tone.amplitude * std::sin(2 * M_PI * tone.bin * t / LUNGIME_BLOC + 0.4);
-    return block;
-}
-
 std::vector<double> noise(double amplitude)
 {
     std::vector<double> block(LUNGIME_BLOC);
