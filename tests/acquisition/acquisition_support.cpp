@@ -2,6 +2,7 @@
 #include "acquisition_support.h"
 
 #include "analizor.h"
+#include "flux_achizitie.h"
 #include "general.h"
 #include "osciloscop.h"
 #include "uitest.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -51,13 +53,26 @@ std::vector<double> sineLoop(int frames, double periods, double amplitude)
     return samples;
 }
 
-std::vector<double> tones(const std::vector<Tone> &list)
+std::vector<double> tones(const std::vector<Tone> &list, int frames)
 {
-    std::vector<double> block(LUNGIME_BLOC, 0.0);
+    std::vector<double> block(static_cast<size_t>(frames), 0.0);
     for (const Tone &tone : list)
-        for (int t = 0; t < LUNGIME_BLOC; t++)
+        for (int t = 0; t < frames; t++)
             block[t] += tone.amplitude * std::sin(2 * M_PI * tone.bin * t / LUNGIME_BLOC + 0.4);
     return block;
+}
+
+void recordForAnalyser(const std::vector<double> &left, const std::vector<double> &right, bool follows,
+                       const std::function<void()> &afterEach)
+{
+    for (size_t start = 0; start + LUNGIME_BLOC <= left.size(); start += LUNGIME_BLOC) {
+        std::copy(left.begin() + start, left.begin() + start + LUNGIME_BLOC, bufferAchizCanal1);
+        std::copy(right.begin() + start, right.begin() + start + LUNGIME_BLOC, bufferAchizCanal2);
+        AdaugaInFlux(bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, follows || start > 0 ? 1 : 0);
+        numarBlocuriAchizitionate++;
+        CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+        afterEach();
+    }
 }
 
 void playSignal(const std::vector<double> &left, const std::vector<double> &right)

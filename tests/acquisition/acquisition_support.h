@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,13 +18,18 @@ namespace acquisition {
 
 // `frames` samples holding `periods` whole periods of a sine of amplitude `amplitude`.
 std::vector<double> sineLoop(int frames, double periods, double amplitude);
-// A block of 2048 samples of tones given by their frequency in bins (cycles per block), each starting
-// at phase 0.4 rad.
+// `frames` samples (a block of 2048 unless told) of tones given by their frequency in bins of a block
+// (cycles per 2048 frames), each starting at phase 0.4 rad.
 struct Tone {
     double bin;
     double amplitude;
 };
-std::vector<double> tones(const std::vector<Tone> &list);
+std::vector<double> tones(const std::vector<Tone> &list, int frames = 2048);
+// Hands a recording to the analyser one block at a time, as the input delivers them, with a display tick
+// after each and then `afterEach`; the first block follows no frame held (frames were lost before it)
+// unless `follows`.
+void recordForAnalyser(const std::vector<double> &left, const std::vector<double> &right, bool follows,
+                       const std::function<void()> &afterEach);
 // Loops the two channels on the output until stopSignal (or the next playSignal).
 void playSignal(const std::vector<double> &left, const std::vector<double> &right);
 // Stops and closes the output: the input hears silence.

@@ -90,14 +90,7 @@ protected:
     static void record(const std::vector<double> &left, const std::vector<double> &right, bool follows,
                        AfterEach afterEach)
     {
-        for (size_t start = 0; start + LUNGIME_BLOC <= left.size(); start += LUNGIME_BLOC) {
-            std::copy(left.begin() + start, left.begin() + start + LUNGIME_BLOC, bufferAchizCanal1);
-            std::copy(right.begin() + start, right.begin() + start + LUNGIME_BLOC, bufferAchizCanal2);
-            AdaugaInFlux(bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, follows || start > 0 ? 1 : 0);
-            numarBlocuriAchizitionate++;
-            tick();
-            afterEach();
-        }
+        recordForAnalyser(left, right, follows, afterEach);
     }
     static void record(const std::vector<double> &left, bool follows = false)
     {

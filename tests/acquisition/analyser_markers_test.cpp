@@ -6,6 +6,7 @@
 
 #include "analizor.h"
 #include "analizor_markere.h"
+#include "flux_achizitie.h"
 #include "general.h"
 #include "spectral_averaging.h"
 #include "spectral_windows.h"
@@ -65,7 +66,8 @@ protected:
         ASSERT_GT(analizor, 0) << "analizor.uir did not load";
         for (int control : {ANALIZOR_AFIS_CANAL1, ANALIZOR_AFIS_CANAL2, ANALIZOR_DBFS_CANAL1, ANALIZOR_DBFS_CANAL2,
                             ANALIZOR_MEDIERE_CANAL1, ANALIZOR_MEDIERE_CANAL2, ANALIZOR_RETINERE_VARF_CANAL1,
-                            ANALIZOR_RETINERE_VARF_CANAL2, ANALIZOR_FEREASTRA, ANALIZOR_AXA_FRECVENTA})
+                            ANALIZOR_RETINERE_VARF_CANAL2, ANALIZOR_FEREASTRA, ANALIZOR_AXA_FRECVENTA,
+                            ANALIZOR_LUNGIME_FFT})
             SetCtrlVal(analizor, control, 0);
         ReseteazaMediereCanal1(analizor, ANALIZOR_RESET_CANAL1, EVENT_COMMIT, nullptr, 0, 0);
         SpanCompletAnalizor(analizor, ANALIZOR_SPAN_COMPLET, EVENT_COMMIT, nullptr, 0, 0);
@@ -300,6 +302,33 @@ TEST_F(AnalyserMarkers, TwoTonesFortyDbApartReadTheirDifference)
             EXPECT_NEAR(rows.at("M1").second, 20 * std::log10(0.5), 0.1) << c.window;
         else
             EXPECT_NEAR(rows.at("M1").second, power, power * 0.01) << c.window;
+        command("ComutaMarkereAnalizor");
+    }
+}
+
+// At longer FFT lengths, spectra of consecutive frames of the recording: the markers stand on the finer
+// bins, and the two tones' difference is still the exact one.
+TEST_F(AnalyserMarkers, TwoTonesReadTheirDifferenceAtLongerFftLengths)
+{
+    ASSERT_EQ(RezervaFlux(), 0);
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 1);
+    for (int index : {1, 3}) {  // 4096 and 16384 points
+        SetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, index);
+        const int length = LUNGIME_BLOC << index;
+        const std::vector<double> recording = tones({{46.44, 0.5}, {56.21, 0.005}}, 2 * length);
+        recordForAnalyser(recording, recording, false, [] {});
+        ASSERT_EQ(LungimeSpectruAfisat(1), length);
+        command("ComutaMarkereAnalizor");
+        command("ComutaMarkerDoiAnalizor");
+        const auto rows = readout();
+        ASSERT_EQ(rows.count("Δ"), 1u) << graph1()->markerReadout().toStdString();
+        const double finerBin = RATA_ESANTIONARE / length;
+        EXPECT_NEAR(rows.at("M1").first, 46.44 * hzPerBin, 0.05 * finerBin) << length;
+        EXPECT_NEAR(rows.at("Δ").first, (56.21 - 46.44) * hzPerBin, 0.05 * finerBin) << length;
+        EXPECT_NEAR(rows.at("Δ").second, -40.0, 0.1) << length;
+        // The graph's x stays in bins of a block: the markers stand at the tones' frequencies there.
+        EXPECT_NEAR(markerBin(1), 46.44, 1.0 / (1 << index)) << length;
+        EXPECT_NEAR(markerBin(2), 56.21, 1.0 / (1 << index)) << length;
         command("ComutaMarkereAnalizor");
     }
 }
