@@ -150,6 +150,7 @@ bool BenchGraph::configure(QString &problem)
         cursor_->setLinePen(QColor(230, 230, 230), 0, Qt::DashLine);
         cursor_->attach(this);
         canvas()->setFocusPolicy(Qt::StrongFocus);  // the arrow keys move the cursor
+        addCursorKeys();
         placeCursor(xRange_ ? (xMin_ + xMax_) / 2 : 0, logarithmic_ ? logFloor_ : 0, 0);
     }
     if (property("measureCursors").toBool()) {

@@ -149,6 +149,8 @@ private:
     void xSpan(double &from, double &to) const;
 
     // Cursor 1 (benchgraph_cursor.cpp).
+    void addCursorKeys();
+    void stepCursor(int points);
     size_t nearestIndex(const Plot &plot, double x) const;
     void snapCursorToX(size_t plotIndex);
     void snapCursorTo(size_t plotIndex, double x);

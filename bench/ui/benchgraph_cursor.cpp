@@ -2,7 +2,9 @@
 // alone), moved by a click or a drag with the left button and by the Left / Right keys.
 #include "benchgraph.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
@@ -122,14 +124,44 @@ bool leftButtonAt(const QEvent *event, QPoint &point)
 
 }  // namespace
 
+// The arrow keys are commands of the canvas while it has the focus, so the panel's list of keys shows
+// them; a key sent to the canvas itself (past the window's shortcuts) runs the same step.
+void BenchGraph::addCursorKeys()
+{
+    const struct {
+        const char *name, *keys, *text;
+        int step;
+    } keys[] = {{"graphStepLeft", "Left", "Move the cursor, or the active marker, one point left", -1},
+                {"graphStepRight", "Right", "Move the cursor, or the active marker, one point right", 1},
+                {"graphStepLeftTen", "Shift+Left", "Move the cursor, or the active marker, ten points left", -10},
+                {"graphStepRightTen", "Shift+Right", "Move the cursor, or the active marker, ten points right", 10}};
+    for (const auto &key : keys) {
+        auto *action = new QAction(key.text, canvas());
+        action->setObjectName(key.name);
+        action->setShortcut(QKeySequence(key.keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        const int step = key.step;
+        connect(action, &QAction::triggered, this, [this, step] { stepCursor(step); });
+        canvas()->addAction(action);
+    }
+}
+
 // Shown markers take the arrow keys and the left button from cursor 1.
+void BenchGraph::stepCursor(int points)
+{
+    if (markersShown_ > 0 && !plots_.empty())
+        moveMarkerBy(points);
+    else
+        moveCursorBy(points);
+}
+
 bool BenchGraph::eventFilter(QObject *watched, QEvent *event)
 {
     const bool markers = markersShown_ > 0 && !plots_.empty();
     if (watched == canvas() && (markers || cursor_)) {
         QPoint point;
         if (const int step = arrowStep(event)) {
-            markers ? moveMarkerBy(step) : moveCursorBy(step);
+            stepCursor(step);
             return true;
         }
         if (leftButtonAt(event, point)) {

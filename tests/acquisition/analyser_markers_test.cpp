@@ -147,7 +147,8 @@ protected:
     static std::map<QString, Reading> readout()
     {
         std::map<QString, Reading> rows;
-        const QRegularExpression row(QStringLiteral("^(M1|M2|Δ|Noise at M\\d)\\s+([-+0-9.e]+)(?: Hz\\s+([-+0-9.e]+))?"));
+        const QRegularExpression row(
+            QStringLiteral("^(M1|M2|Δ|Noise at M\\d)\\s+([-+0-9.e]+)(?: Hz\\s+([-+0-9.e]+))?"));
         for (const QString &line : graph1()->markerReadout().split('\n')) {
             const QRegularExpressionMatch match = row.match(line);
             if (!match.hasMatch())
@@ -190,7 +191,7 @@ TEST_F(AnalyserMarkers, OffAtStartTheAnalyserShowsAndDoesWhatItDidWithoutThem)
     EXPECT_EQ(x, after);
 }
 
-// Every command is an action of the panel with its key, listed in the Markers menu.
+// Every command is an action of the panel with its key, listed in the Markers menu; the arrows are the graph's.
 TEST_F(AnalyserMarkers, CommandsAreActionsWithKeysInTheMarkersMenu)
 {
     const std::map<QString, QString> keys = {
@@ -207,6 +208,12 @@ TEST_F(AnalyserMarkers, CommandsAreActionsWithKeysInTheMarkersMenu)
         EXPECT_EQ(found->shortcut().toString(), key) << name.toStdString();
         EXPECT_TRUE(menu->actions().contains(found)) << name.toStdString();
     }
+    // The arrow keys that move the cursor or the active marker are the graph's own commands.
+    QStringList graphKeys;
+    for (const QAction *found : graph1()->canvas()->actions())
+        graphKeys << found->shortcut().toString();
+    for (const char *key : {"Left", "Right", "Shift+Left", "Shift+Right"})
+        EXPECT_TRUE(graphKeys.contains(key)) << key;
 }
 
 // A click a few bins beside a tone places the marker on the tone's peak, past the noise floor's ripples;
