@@ -523,7 +523,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
                                          {axaX2, axaY2, FactorTimp(canal2, unitate), 1.0, 0.0},
                                          AxeMath(canal1, math)};
     AfiseazaReferinteOsc(axe);
-    IncepeEcranAfisat(math.pornit && math.operatie == MATH_PRODUCT);
+    IncepeEcranAfisat(math.pornit && math.operatie == MATH_PRODUCT, 1);
     // Both screens put the trigger point the same fraction in, each at its own zoom.
     const std::string descriere1 = AfiseazaCanal(
         "channel 1", esantioane1, canal1, declansare, VAL_BOTTOM_XAXIS, VAL_LEFT_YAXIS, VAL_GREEN, frecventaCanal1,
@@ -551,7 +551,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 void AfiseazaBlocXY(void)
 {
     RetineBlocAfisat();
-    IncepeEcranAfisat(0);
+    IncepeEcranAfisat(0, 0);
     DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, -1, 1);
     DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
     const SetariCanal canal1 = SetariCanal1();

@@ -6,6 +6,7 @@
 #include "osciloscop.h"
 #include "ui/panel_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,50 @@ struct ReferintaOsc {
 
 ReferintaOsc referinte[NUMAR_REFERINTE];
 ReferintaOsc ecranAfisat;
+// The axes of the screen drawn last, whether it was drawn against time, and the references' plots on it.
+AxeTraseu axeDesenate[TRASEE_ECRAN];
+bool ecranInTimp = false;
+std::vector<int> plotReferinte;
+
+// Draws the shown memories on the axes of the screen drawn last (the memories read already).
+void DeseneazaReferinte()
+{
+    std::vector<double> x, y;
+    for (int m = 0; m < NUMAR_REFERINTE; m++) {
+        if (!referinte[m].afisata)
+            continue;
+        for (int t = 0; t < TRASEE_ECRAN; t++) {
+            const Curba &traseu = referinte[m].trasee[t];
+            const AxeTraseu &axe = axeDesenate[t];
+            if (traseu.x.empty())
+                continue;
+            x.resize(traseu.x.size());
+            y.resize(traseu.x.size());
+            for (size_t i = 0; i < traseu.x.size(); i++) {
+                x[i] = traseu.x[i] * axe.factorTimp;
+                y[i] = axe.a * traseu.y[i] + axe.b;
+            }
+            const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, x.data(), y.data(), static_cast<int>(x.size()),
+                                    VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, CULORI_REFERINTE[m]);
+            if (plot > 0) {
+                SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axe.axaX, axe.axaY);
+                plotReferinte.push_back(plot);
+            }
+        }
+    }
+}
+
+// A memory stored, shown, hidden, cleared or loaded: on a screen against time the references change at once
+// (a frozen screen keeps its live traces); the next drawing draws them anyway.
+void ReafiseazaReferinte()
+{
+    if (!ecranInTimp || osciloscop <= 0)
+        return;
+    for (int plot : plotReferinte)
+        DeleteGraphPlot(osciloscop, OSCILOSCOP_GRAPH, plot, 1);
+    plotReferinte.clear();
+    DeseneazaReferinte();
+}
 
 bool Goala(const ReferintaOsc &referinta)
 {
@@ -69,8 +114,9 @@ void Goleste(int memorie)
 
 MemoriiReferinta memoriiOsciloscop{"oscilloscope reference", "osciloscop_referinta", TextCsv, CitesteCsv, Goleste, 0};
 
-void IncepeEcranAfisat(int produsMath)
+void IncepeEcranAfisat(int produsMath, int inTimp)
 {
+    ecranInTimp = inTimp != 0;
     for (Curba &traseu : ecranAfisat.trasee) {
         traseu.x.clear();
         traseu.y.clear();
@@ -83,26 +129,10 @@ Curba &TraseuAfisat(int traseu) { return ecranAfisat.trasee[traseu]; }
 void AfiseazaReferinteOsc(const AxeTraseu axe[TRASEE_ECRAN])
 {
     CitesteReferintelePastrate(memoriiOsciloscop);
-    std::vector<double> x, y;
-    for (int m = 0; m < NUMAR_REFERINTE; m++) {
-        if (!referinte[m].afisata)
-            continue;
-        for (int t = 0; t < TRASEE_ECRAN; t++) {
-            const Curba &traseu = referinte[m].trasee[t];
-            if (traseu.x.empty())
-                continue;
-            x.resize(traseu.x.size());
-            y.resize(traseu.x.size());
-            for (size_t i = 0; i < traseu.x.size(); i++) {
-                x[i] = traseu.x[i] * axe[t].factorTimp;
-                y[i] = axe[t].a * traseu.y[i] + axe[t].b;
-            }
-            const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, x.data(), y.data(), static_cast<int>(x.size()),
-                                    VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, CULORI_REFERINTE[m]);
-            if (plot > 0)
-                SetPlotAxes(osciloscop, OSCILOSCOP_GRAPH, plot, axe[t].axaX, axe[t].axaY);
-        }
-    }
+    // The drawing that calls this has deleted every plot, the references' too.
+    plotReferinte.clear();
+    std::copy(axe, axe + TRASEE_ECRAN, axeDesenate);
+    DeseneazaReferinte();
 }
 
 int StocheazaReferintaOsc(int memorie)
@@ -117,6 +147,7 @@ int StocheazaReferintaOsc(int memorie)
     Memorie(memorie) = ecranAfisat;
     Memorie(memorie).afisata = afisata;
     PastreazaReferinta(memoriiOsciloscop, memorie);
+    ReafiseazaReferinte();
     return 0;
 }
 
@@ -125,12 +156,14 @@ void StergeReferintaOsc(int memorie)
     CitesteReferintelePastrate(memoriiOsciloscop);
     Goleste(memorie);
     PastreazaReferinta(memoriiOsciloscop, memorie);
+    ReafiseazaReferinte();
 }
 
 void ArataReferintaOsc(int memorie, int afisata)
 {
     CitesteReferintelePastrate(memoriiOsciloscop);
     Memorie(memorie).afisata = afisata ? 1 : 0;
+    ReafiseazaReferinte();
 }
 
 int ReferintaOscAfisata(int memorie) { return Memorie(memorie).afisata; }
@@ -200,14 +233,18 @@ BENCH_CALLBACK SalveazaReferinta2Osc(int, int, int event, void *, int, int)
 
 BENCH_CALLBACK IncarcaReferinta1Osc(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
+    if (event == EVENT_COMMIT) {
         IncarcaReferintaCuDialog(memoriiOsciloscop, osciloscop, 1);
+        ReafiseazaReferinte();
+    }
     return 0;
 }
 
 BENCH_CALLBACK IncarcaReferinta2Osc(int, int, int event, void *, int, int)
 {
-    if (event == EVENT_COMMIT)
+    if (event == EVENT_COMMIT) {
         IncarcaReferintaCuDialog(memoriiOsciloscop, osciloscop, 2);
+        ReafiseazaReferinte();
+    }
     return 0;
 }

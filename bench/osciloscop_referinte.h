@@ -10,10 +10,10 @@
 
 enum TraseuEcran { TRASEU_CANAL1, TRASEU_CANAL2, TRASEU_MATH, TRASEE_ECRAN };
 
-// The screen as it is drawn: IncepeEcranAfisat empties it (each drawing, X-Y too, where nothing can be
-// stored) and the drawing adds each trace it draws to TraseuAfisat, x the time in s from the screen's left
-// edge. `produsMath`: the math trace is a product, in FS².
-void IncepeEcranAfisat(int produsMath);
+// The screen as it is drawn: IncepeEcranAfisat empties it (each drawing; `inTimp` 0 for X-Y, where nothing
+// can be stored and no reference is drawn) and the drawing adds each trace it draws to TraseuAfisat, x the
+// time in s from the screen's left edge. `produsMath`: the math trace is a product, in FS².
+void IncepeEcranAfisat(int produsMath, int inTimp);
 Curba &TraseuAfisat(int traseu);
 
 // How a kind of trace is drawn now: x = time in s × factorTimp on axaX, y = a × value + b on axaY.
@@ -21,7 +21,9 @@ struct AxeTraseu {
     int axaX, axaY;
     double factorTimp, a, b;
 };
-// Draws every shown memory's traces, each against its kind's axes.
+// Draws every shown memory's traces, each against its kind's axes (right after the drawing deleted every
+// plot). A memory stored, shown, hidden, cleared or loaded later is drawn again on those axes at once, so a
+// frozen screen shows the change too.
 void AfiseazaReferinteOsc(const AxeTraseu axe[TRASEE_ECRAN]);
 
 // Memory 1 or 2. Storing needs a Y-T screen drawn (0, else -1 after one line on stderr). Each change is kept.

@@ -112,6 +112,45 @@ TEST_F(OscilloscopeReference, StoresTheScreenAndDrawsItUnderTheLiveTraces)
     EXPECT_FALSE(fs::exists(keptFile(1))) << "a cleared memory keeps no file";
 }
 
+// On a frozen screen a memory shown, hidden or cleared changes at once, the frozen live traces kept; on an
+// X-Y screen none is drawn.
+TEST_F(OscilloscopeReference, AFrozenScreenShowsAndHidesAMemoryAtOnce)
+{
+    fillChannels(1.0);
+    displayNow();
+    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 1);
+    const auto live = uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH);
+    ASSERT_EQ(live.size(), 2u);
+    ASSERT_EQ(StocheazaReferintaOsc(2), 0);
+    fillChannels(0.25);
+    displayNow();  // frozen: draws nothing
+    ArataReferintaOsc(2, 1);
+    QCoreApplication::processEvents();
+    const auto shown = plotsOfColour(CULORI_REFERINTE[1]);
+    ASSERT_EQ(shown.size(), 2u) << "both channels of memory 2, with no display tick";
+    EXPECT_EQ(shown[0].y, live[0].y);
+    const auto drawn = uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[0].y, live[0].y) << "the frozen live trace stays";
+    ArataReferintaOsc(2, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE[1]).empty());
+    ArataReferintaOsc(2, 1);
+    StergeReferintaOsc(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE[1]).empty());
+    EXPECT_EQ(uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH).size(), 2u);
+
+    ASSERT_EQ(StocheazaReferintaOsc(2), 0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 0);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MOD_XY, 1);
+    displayNow();
+    ArataReferintaOsc(2, 0);
+    ArataReferintaOsc(2, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plotsOfColour(CULORI_REFERINTE[1]).empty()) << "no reference on an X-Y screen";
+}
+
 // Nothing stored from an X-Y screen, and nothing changes in the memory.
 TEST_F(OscilloscopeReference, StoresNothingFromAnXYScreen)
 {
