@@ -35,6 +35,18 @@ void displayNow()
     QCoreApplication::processEvents();
 }
 
+// The channels drawn at full level and frozen, stored into `memory`: the plots of the screen stored (none
+// when the store failed).
+std::vector<BenchGraph::DrawnPlot> storeFrozenScreen(int memory)
+{
+    fillChannels(1.0);
+    displayNow();
+    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 1);
+    if (StocheazaReferintaOsc(memory) != 0)
+        return {};
+    return uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH);
+}
+
 std::vector<BenchGraph::DrawnPlot> plotsOfColour(int colour)
 {
     std::vector<BenchGraph::DrawnPlot> found;
@@ -71,12 +83,8 @@ protected:
 TEST_F(OscilloscopeReference, StoresTheScreenAndDrawsItUnderTheLiveTraces)
 {
     SetCtrlVal(osciloscop, OSCILOSCOP_MATH_OPERATIE, 2);  // channel 1 - channel 2
-    fillChannels(1.0);
-    displayNow();
-    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 1);
-    const auto stored = uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH);
+    const auto stored = storeFrozenScreen(1);
     ASSERT_EQ(stored.size(), 3u);
-    ASSERT_EQ(StocheazaReferintaOsc(1), 0);
     EXPECT_TRUE(fs::is_regular_file(keptFile(1))) << "kept at once";
     EXPECT_FALSE(fs::exists(keptFile(2)));
 
@@ -116,12 +124,8 @@ TEST_F(OscilloscopeReference, StoresTheScreenAndDrawsItUnderTheLiveTraces)
 // X-Y screen none is drawn.
 TEST_F(OscilloscopeReference, AFrozenScreenShowsAndHidesAMemoryAtOnce)
 {
-    fillChannels(1.0);
-    displayNow();
-    SetCtrlVal(osciloscop, OSCILOSCOP_ASC_ECRAN, 1);
-    const auto live = uitest::graphPlots(osciloscop, OSCILOSCOP_GRAPH);
+    const auto live = storeFrozenScreen(2);
     ASSERT_EQ(live.size(), 2u);
-    ASSERT_EQ(StocheazaReferintaOsc(2), 0);
     fillChannels(0.25);
     displayNow();  // frozen: draws nothing
     ArataReferintaOsc(2, 1);
