@@ -7,8 +7,11 @@
 
 #include "calibrare.h"
 #include "general.h"
+#include "istoric_achizitie.h"
 #include "measurements.h"
+#include "min_max_envelope.h"
 #include "osciloscop.h"
+#include "osciloscop_baza_timp.h"
 #include "osciloscop_export.h"
 #include "osciloscop_math.h"
 #include "osciloscop_referinte.h"
@@ -35,6 +38,10 @@ constexpr std::chrono::milliseconds ASTEPTARE_AUTO{100};
 // The trigger point 10 % into the screen, when that position is chosen.
 constexpr double FRACTIUNE_PRE_DECLANSARE = 0.1;
 constexpr int MARCAJ_NIVEL = 1;
+// A screen of more samples than twice this is drawn as the lowest and highest sample of each of this many
+// columns (peak detect): more columns than a graph is pixels wide, so each pixel column still shows the
+// extremes of the samples it covers, and a spike one sample wide stays in sight.
+constexpr int COLOANE_DETECTIE_VARFURI = 2048;
 
 enum ModDeclansare { DECLANSARE_OFF, DECLANSARE_AUTO, DECLANSARE_NORMAL, DECLANSARE_SINGLE };
 
@@ -91,7 +98,9 @@ SetariCanal CitesteSetari(int controlZoom, int controlScala, int controlPozitie,
     GetCtrlVal(osciloscop, controlScala, &scala);
     GetCtrlVal(osciloscop, controlPozitie, &setari.pozitie);
     GetCtrlVal(osciloscop, controlPornit, &setari.pornit);
-    setari.zoom = ZoomAplicat(setari.zoom);
+    // A step of the time base sets both channels' zoom; else each channel's own control does.
+    const double zoomBaza = ZoomBazaTimp();
+    setari.zoom = zoomBaza > 0.0 ? zoomBaza : ZoomAplicat(setari.zoom);
     setari.scala = ScalaVerticala(scala);
     return setari;
 }
@@ -108,7 +117,7 @@ SetariCanal SetariCanal2()
                          OSCILOSCOP_PORNIT_CANAL2);
 }
 
-double EsantioaneEcran(const SetariCanal &setari) { return LUNGIME_BLOC / setari.zoom; }
+double EsantioaneEcran(const SetariCanal &setari) { return EsantioaneLaZoom(setari.zoom); }
 
 // Milliseconds per division, as the time-per-division readout shows it.
 double MsPeDiviziune(const SetariCanal &setari)
@@ -116,12 +125,13 @@ double MsPeDiviziune(const SetariCanal &setari)
     return LUNGIME_BLOC_MS / (RATA_ESANTIONARE * (DIVIZIUNI_ORIZONTALE * setari.zoom));
 }
 
-// An axis in µs when a division is under 0.1 ms, else in ms: the factor from seconds and the unit's name.
+// An axis in µs when a division is under 0.1 ms, in s from 100 ms, else in ms: the factor from seconds and
+// the unit's name.
 double FactorTimp(const SetariCanal &setari, const char *&unitate)
 {
-    const bool micro = MsPeDiviziune(setari) < 0.1;
-    unitate = micro ? "µs" : "ms";
-    return micro ? 1e6 : 1e3;
+    const double ms = MsPeDiviziune(setari);
+    unitate = ms < 0.1 ? "µs" : ms < 100.0 ? "ms" : "s";
+    return ms < 0.1 ? 1e6 : ms < 100.0 ? 1e3 : 1.0;
 }
 
 void AxaTimp(int axa, const SetariCanal &setari, const char *nume)
@@ -141,7 +151,8 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
 }
 
 // A channel's samples as the trigger and the drawing see them: the blocks held that follow one another
-// without a gap up to the latest (one to three), the latest starting at `inceputBloc`. `primulNumar` numbers
+// without a gap up to the latest (one to three, or for a screen longer than a block as many as the
+// recording's history holds), the latest starting at `inceputBloc`. `primulNumar` numbers
 // the first of them among every sample recorded, so a crossing keeps its number from tick to tick.
 struct EsantioaneCanal {
     const double *x;
@@ -155,7 +166,7 @@ struct EsantioaneCanal {
 constexpr int BLOCURI_ALATURATE = 3;
 double alaturateCanal1[BLOCURI_ALATURATE * LUNGIME_BLOC];
 double alaturateCanal2[BLOCURI_ALATURATE * LUNGIME_BLOC];
-double treceri[BLOCURI_ALATURATE * LUNGIME_BLOC];
+std::vector<double> treceri;
 std::vector<double> timpTrasat;
 std::vector<double> valoriTrasate;
 
@@ -172,6 +183,19 @@ EsantioaneCanal Esantioane(const double *antepenultim, const double *anterior, c
     capat = std::copy(anterior, anterior + LUNGIME_BLOC, capat);
     std::copy(ultimul, ultimul + LUNGIME_BLOC, capat);
     return {alaturate, blocuri * LUNGIME_BLOC, (blocuri - 1) * LUNGIME_BLOC, primul};
+}
+
+// Both channels' samples from the recording's history, kept long enough for a screen of `ecran` samples
+// whose crossing may lie as far back as the blocks a busy display takes at once.
+void EsantioaneDinIstoric(double ecran, EsantioaneCanal &canal1, EsantioaneCanal &canal2)
+{
+    PastreazaIstoricAchizitie(static_cast<int>(std::ceil(ecran)) + (BLOCURI_IN_COADA + 1) * LUNGIME_BLOC);
+    const double *x1 = nullptr;
+    const double *x2 = nullptr;
+    const int n = CitesteIstoric(CadreContigueInIstoric(), &x1, &x2);
+    const double primul = static_cast<double>(numarBlocuriAchizitionate) * LUNGIME_BLOC - n;
+    canal1 = {x1, n, n - LUNGIME_BLOC, primul};
+    canal2 = {x2, n, n - LUNGIME_BLOC, primul};
 }
 
 // The number of the last trigger point drawn, or the one before which an armed Single trigger does not
@@ -192,13 +216,17 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
 {
     const int n = sursa.numar;
     const double *x = sursa.x;
+    if (n < 2)
+        return FARA_DECLANSARE;
+    if (treceri.size() < static_cast<size_t>(n))
+        treceri.resize(static_cast<size_t>(n));
     double minim = 0.0;
     double maxim = 0.0;
     BlockExtremes(x, n, &minim, &maxim);
     // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering.
     const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / 127.0);
     int numar = 0;
-    LevelCrossings(x, n, nivel, panta, histerezis, treceri, n, &numar);
+    LevelCrossings(x, n, nivel, panta, histerezis, treceri.data(), n, &numar);
     const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
     int rezultat = FARA_DECLANSARE;
     for (int k = 0; k < numar; k++) {
@@ -223,15 +251,16 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
     return rezultat;
 }
 
-// The measurements readout of a channel's block (`canal` 1 or 2: in its calibrated units), or of the math
-// trace's (`unitateMath`), and its frequency alone for the graph's description.
-std::string TextMasuratori(const double *buffer, int canal, const char *unitateMath, std::string &frecventaMasurata)
+// The measurements readout of `n` samples of a channel (`canal` 1 or 2: in its calibrated units), or of the
+// math trace (`unitateMath`), and its frequency alone for the graph's description.
+std::string TextMasuratori(const double *buffer, int n, int canal, const char *unitateMath,
+                           std::string &frecventaMasurata)
 {
     const auto nivel = [&](double valoare) {
         return unitateMath ? TextFS(valoare, unitateMath) : TextNivelMasurat(valoare, canal);
     };
     WaveformMeasurements m{};
-    MeasureWaveform(buffer, LUNGIME_BLOC, RATA_ESANTIONARE, &m);
+    MeasureWaveform(buffer, n, RATA_ESANTIONARE, &m);
     char hz[32] = "no frequency";
     if (m.hasPeriod)
         std::snprintf(hz, sizeof hz, "%.2f Hz", m.frequency);
@@ -247,57 +276,104 @@ std::string TextMasuratori(const double *buffer, int canal, const char *unitateM
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as
-// the fraction of the screen before it) and the state to show.
+// the fraction of the screen before it) and the state to show; in roll mode there is no trigger and the
+// screen ends at the latest sample.
 struct Declansare {
     int deseneaza;
     int declansat;
     double punct;
     double fractiune;
     const char *stare;
+    int rulare;
 };
 
-// The samples a screen shows, from `primul` to `capat`, with the screen's left edge at sample `inceput`
-// (a fraction of a sample before `primul` when triggered), and the block its measurements are taken from:
-// the one holding the trigger point (the latest, untriggered).
+// The samples a screen shows, from `primul` to `capat` (within those held), with the screen's left edge at
+// sample `inceput` (a fraction of a sample before `primul` when triggered), and the samples its
+// measurements are taken from: the block holding the trigger point (the latest, untriggered), or every
+// sample of a screen longer than a block.
 struct Ecran {
     double inceput;
     int primul;
     int capat;
-    int blocMasurat;
+    int masuratPrimul;
+    int masuratNumar;
 };
 
-// Untriggered, the first trunc(2048 / zoom) samples of the latest block; triggered, the samples within the
-// screen that puts the trigger point the trigger's fraction in.
+// Untriggered up to a block, the first trunc(2048 / zoom) samples of the latest block; rolling, the latest
+// samples, the newest at the right edge; untriggered and longer, the latest whole screen of the recording,
+// screens following one another from its first frame, each shown until the next is whole (until one is,
+// the one being recorded, from its place). Triggered, the samples within the screen that puts the trigger
+// point the trigger's fraction in.
 Ecran EcranCanal(const EsantioaneCanal &canal, const SetariCanal &setari, const Declansare &declansare)
 {
     const double esantioane = EsantioaneEcran(setari);
-    Ecran ecran{static_cast<double>(canal.inceputBloc), canal.inceputBloc,
-                canal.inceputBloc + static_cast<int>(esantioane) - 1, canal.inceputBloc};
+    const double lungime = std::trunc(esantioane);
+    Ecran ecran{static_cast<double>(canal.inceputBloc), 0, 0, canal.inceputBloc, LUNGIME_BLOC};
     if (declansare.declansat) {
         ecran.inceput = declansare.punct - declansare.fractiune * esantioane;
         ecran.primul = std::max(0, static_cast<int>(std::ceil(ecran.inceput)));
         ecran.capat = static_cast<int>(std::floor(ecran.inceput + esantioane));
-        ecran.blocMasurat =
+        ecran.masuratPrimul =
             std::min(canal.inceputBloc, static_cast<int>(declansare.punct) / LUNGIME_BLOC * LUNGIME_BLOC);
+    } else {
+        if (declansare.rulare) {
+            ecran.inceput = canal.numar - lungime;
+        } else if (esantioane > LUNGIME_BLOC) {
+            const double sfarsit = std::floor((canal.primulNumar + canal.numar) / lungime) * lungime;
+            ecran.inceput = (sfarsit - lungime >= canal.primulNumar ? sfarsit - lungime : sfarsit) - canal.primulNumar;
+        }
+        ecran.primul = std::max(0, static_cast<int>(ecran.inceput));
+        ecran.capat = static_cast<int>(ecran.inceput + lungime) - 1;
+    }
+    ecran.capat = std::min(ecran.capat, canal.numar - 1);
+    if (esantioane > LUNGIME_BLOC || declansare.rulare) {
+        ecran.masuratPrimul = ecran.primul;
+        ecran.masuratNumar = ecran.capat - ecran.primul + 1;
     }
     return ecran;
 }
 
-// Plots the screen's samples of `x` (`numar` held) against time on the given axes, each value v drawn at
-// a * v + b of the y axis, and keeps them as the screen's trace `traseu` (a reference may store it).
-void Traseaza(int traseu, const double *x, int numar, const Ecran &ecran, const SetariCanal &setari, double a,
-              double b, int axaX, int axaY, int culoare)
+// Plots the screen's samples of `x` against time on the given axes, each value v drawn at a * v + b of the
+// y axis, and keeps what is drawn as the screen's trace `traseu` (a reference may store it). A screen of
+// many samples is drawn as its peak-detect envelope, which ends at the screen's last sample (the newest
+// one, rolling) whatever the last column's extremes.
+void Traseaza(int traseu, const double *x, const Ecran &ecran, const SetariCanal &setari, double a, double b,
+              int axaX, int axaY, int culoare)
 {
     const char *unitate = nullptr;
     const double pas = FactorTimp(setari, unitate) / RATA_ESANTIONARE;
     Curba &afisat = TraseuAfisat(traseu);
+    afisat.x.clear();
+    afisat.y.clear();
     timpTrasat.clear();
     valoriTrasate.clear();
-    for (int i = ecran.primul; i <= ecran.capat && i < numar; i++) {
-        afisat.x.push_back((i - ecran.inceput) / RATA_ESANTIONARE);
-        afisat.y.push_back(x[i]);
-        timpTrasat.push_back((i - ecran.inceput) * pas);
-        valoriTrasate.push_back(a * x[i] + b);
+    // The samples drawn, by their index among those held.
+    const int numar = ecran.capat - ecran.primul + 1;
+    if (numar > 2 * COLOANE_DETECTIE_VARFURI) {
+        afisat.x.resize(2 * COLOANE_DETECTIE_VARFURI);
+        afisat.y.resize(2 * COLOANE_DETECTIE_VARFURI);
+        int puncte = 0;
+        MinMaxEnvelope(x + ecran.primul, numar, COLOANE_DETECTIE_VARFURI, afisat.x.data(), afisat.y.data(),
+                       &puncte);
+        afisat.x.resize(static_cast<size_t>(puncte));
+        afisat.y.resize(static_cast<size_t>(puncte));
+        if (afisat.x.back() != numar - 1) {
+            afisat.x.push_back(numar - 1);
+            afisat.y.push_back(x[ecran.capat]);
+        }
+        for (double &t : afisat.x)
+            t += ecran.primul;
+    } else {
+        for (int i = ecran.primul; i <= ecran.capat; i++) {
+            afisat.x.push_back(i);
+            afisat.y.push_back(x[i]);
+        }
+    }
+    for (size_t k = 0; k < afisat.x.size(); k++) {
+        const double esantion = afisat.x[k] - ecran.inceput;
+        afisat.x[k] = esantion / RATA_ESANTIONARE;
+        timpTrasat.push_back(esantion * pas);
+        valoriTrasate.push_back(a * afisat.y[k] + b);
     }
     const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timpTrasat.data(), valoriTrasate.data(),
                             static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);
@@ -318,12 +394,14 @@ std::string AfiseazaCanal(const char *nume, const EsantioaneCanal &canal, const 
         return std::string(nume) + " off";
     }
     const Ecran ecran = EcranCanal(canal, setari, declansare);
-    Traseaza(controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? TRASEU_CANAL1 : TRASEU_CANAL2, canal.x, canal.numar,
-             ecran, setari, 1.0, 0.0, axaX, axaY, culoare);
+    Traseaza(controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? TRASEU_CANAL1 : TRASEU_CANAL2, canal.x, ecran,
+             setari, 1.0, 0.0, axaX, axaY, culoare);
     std::string frecventaMasurata;
     const int numarCanal = controlMasuratori == OSCILOSCOP_MASURATORI_CANAL1 ? 1 : 2;
     SetCtrlVal(osciloscop, controlMasuratori,
-               TextMasuratori(canal.x + ecran.blocMasurat, numarCanal, nullptr, frecventaMasurata).c_str());
+               TextMasuratori(canal.x + ecran.masuratPrimul, ecran.masuratNumar, numarCanal, nullptr,
+                              frecventaMasurata)
+                   .c_str());
     return std::string(nume) + " " + frecventaMasurata;
 }
 
@@ -337,7 +415,7 @@ AxeTraseu AxeMath(const SetariCanal &setari1, const SetariMath &math)
 }
 
 // The math trace of the samples held, kept from tick to tick as the channels' are, and its measurements.
-double mathAlaturate[BLOCURI_ALATURATE * LUNGIME_BLOC];
+std::vector<double> mathAlaturate;
 std::string masuratoriMath = "Math off";
 
 // The math trace's readout: its measurements, then what the cursors read on it.
@@ -359,14 +437,16 @@ std::string AfiseazaMath(const EsantioaneCanal &canal1, const EsantioaneCanal &c
         return "";
     }
     // Both channels hold the same blocks, so their samples pair up index for index.
-    CalculeazaMath(math, canal1.x, canal2.x, canal1.numar, mathAlaturate);
-    const EsantioaneCanal esantioane{mathAlaturate, canal1.numar, canal1.inceputBloc, canal1.primulNumar};
+    mathAlaturate.resize(static_cast<size_t>(std::max(canal1.numar, 1)));
+    CalculeazaMath(math, canal1.x, canal2.x, canal1.numar, mathAlaturate.data());
+    const EsantioaneCanal esantioane{mathAlaturate.data(), canal1.numar, canal1.inceputBloc, canal1.primulNumar};
     const Ecran ecran = EcranCanal(esantioane, setari1, declansare);
     const AxeTraseu axe = AxeMath(setari1, math);
-    Traseaza(TRASEU_MATH, esantioane.x, esantioane.numar, ecran, setari1, axe.a, axe.b, VAL_BOTTOM_XAXIS,
+    Traseaza(TRASEU_MATH, esantioane.x, ecran, setari1, axe.a, axe.b, VAL_BOTTOM_XAXIS,
              VAL_LEFT_YAXIS, CULOARE_MATH);
     std::string frecventaMasurata;
-    masuratoriMath = TextMasuratori(esantioane.x + ecran.blocMasurat, 0, UnitateMath(math), frecventaMasurata);
+    masuratoriMath = TextMasuratori(esantioane.x + ecran.masuratPrimul, ecran.masuratNumar, 0, UnitateMath(math),
+                                    frecventaMasurata);
     AfiseazaTextMath("");
     return std::string(", math ") + NumeMath(math) + " " + frecventaMasurata;
 }
@@ -385,9 +465,9 @@ Declansare Declanseaza(double esantioane, const EsantioaneCanal &sursa)
         modDeclansareAnterior = mod;
     }
     if (mod == DECLANSARE_OFF)
-        return {1, 0, 0.0, 0.0, ""};
+        return {1, 0, 0.0, 0.0, "", 0};
     if (mod == DECLANSARE_SINGLE && !declansareArmata)
-        return {0, 0, 0.0, 0.0, "Stopped"};
+        return {0, 0, 0.0, 0.0, "Stopped", 0};
 
     int panta = SLOPE_RISING;
     int preDeclansare = 0;
@@ -395,7 +475,7 @@ Declansare Declanseaza(double esantioane, const EsantioaneCanal &sursa)
     GetCtrlVal(osciloscop, OSCILOSCOP_PANTA_DECLANSARE, &panta);
     GetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, &nivel);
     GetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, &preDeclansare);
-    Declansare gasita{1, 1, 0.0, 0.0, "Trig'd"};
+    Declansare gasita{1, 1, 0.0, 0.0, "Trig'd", 0};
     const int rezultat = CautaDeclansare(sursa, nivel, panta == 1 ? SLOPE_FALLING : SLOPE_RISING, esantioane,
                                          preDeclansare, mod == DECLANSARE_SINGLE, &gasita.punct, &gasita.fractiune);
     if (rezultat == DECLANSARE_GASITA) {
@@ -410,11 +490,11 @@ Declansare Declanseaza(double esantioane, const EsantioaneCanal &sursa)
     if (rezultat == DECLANSARE_ASTEAPTA) {
         // A crossing came; its screen is drawn once the blocks after it are in.
         ultimaDeclansare = acum;
-        return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Trig'd"};
+        return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Trig'd", 0};
     }
     if (mod == DECLANSARE_AUTO && acum - ultimaDeclansare >= ASTEPTARE_AUTO)
-        return {1, 0, 0.0, 0.0, "Auto"};
-    return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Waiting"};
+        return {1, 0, 0.0, 0.0, "Auto", 0};
+    return {0, 0, 0.0, 0.0, mod == DECLANSARE_SINGLE ? "Armed" : "Waiting", 0};
 }
 
 // The time between the vertical cursors and its inverse; `canal` names the channel ("" when both share it).
@@ -481,18 +561,26 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     int sursa = 0;
     GetCtrlVal(osciloscop, OSCILOSCOP_SURSA_DECLANSARE, &sursa);
     const bool sursaCanal2 = sursa == 1;
-    // Both channels hold the same blocks, so a trigger point is the same sample of each.
-    const EsantioaneCanal esantioane1 =
-        Esantioane(bufferAchizAntepenultimCanal1, bufferAchizAnteriorCanal1, bufferAchizCanal1, alaturateCanal1);
-    const EsantioaneCanal esantioane2 =
-        Esantioane(bufferAchizAntepenultimCanal2, bufferAchizAnteriorCanal2, bufferAchizCanal2, alaturateCanal2);
     double ecran = 0.0;
     for (const SetariCanal *canal : {&canal1, &canal2})
         if (canal->pornit)
             ecran = std::max(ecran, EsantioaneEcran(*canal));
     if (ecran == 0.0)
         ecran = EsantioaneEcran(sursaCanal2 ? canal2 : canal1);
-    const Declansare declansare = Declanseaza(ecran, sursaCanal2 ? esantioane2 : esantioane1);
+    // Both channels hold the same blocks, so a trigger point is the same sample of each.
+    const int rulare = RulareActiva();
+    EsantioaneCanal esantioane1{};
+    EsantioaneCanal esantioane2{};
+    if (ecran > LUNGIME_BLOC || rulare) {
+        EsantioaneDinIstoric(ecran, esantioane1, esantioane2);
+    } else {
+        esantioane1 =
+            Esantioane(bufferAchizAntepenultimCanal1, bufferAchizAnteriorCanal1, bufferAchizCanal1, alaturateCanal1);
+        esantioane2 =
+            Esantioane(bufferAchizAntepenultimCanal2, bufferAchizAnteriorCanal2, bufferAchizCanal2, alaturateCanal2);
+    }
+    const Declansare declansare =
+        rulare ? Declansare{1, 0, 0.0, 0.0, "Roll", 1} : Declanseaza(ecran, sursaCanal2 ? esantioane2 : esantioane1);
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;
@@ -537,7 +625,7 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
 
     int mod = DECLANSARE_OFF;
     GetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, &mod);
-    if (mod == DECLANSARE_OFF) {
+    if (mod == DECLANSARE_OFF || rulare) {
         DeleteGraphMarker(osciloscop, OSCILOSCOP_GRAPH, MARCAJ_NIVEL);
     } else {
         double nivel = 0.0;
