@@ -32,7 +32,7 @@ void AlegePas(int item)
     SeteazaBazaTimpOsc(osciloscop, OSCILOSCOP_BAZA_TIMP, EVENT_COMMIT, nullptr, 0, 0);
 }
 
-// The step beside what is shown now: the first one slower (`mai`, 1) or faster (-1) than it.
+// The step beside what is shown now: the next one slower (`directie` 1) or faster (-1) than it.
 int PasAlaturat(int directie)
 {
     const int item = PasAles();

@@ -75,6 +75,29 @@ void recordForAnalyser(const std::vector<double> &left, const std::vector<double
     }
 }
 
+std::vector<double> burstAt(double crossing, int frames)
+{
+    const double omega = 2.0 * M_PI * 1000.0 / RATA_ESANTIONARE;
+    const double start = crossing - std::asin(burstLevel / 0.7) / omega;
+    std::vector<double> x(static_cast<size_t>(frames), 0.0);
+    for (int i = static_cast<int>(std::ceil(start)); i < start + 5 * RATA_ESANTIONARE / 1000.0; i++)
+        if (i >= 0 && i < frames)
+            x[static_cast<size_t>(i)] = 0.7 * std::sin(omega * (i - start));
+    return x;
+}
+
+void takeBlock(const std::vector<double> &left, const std::vector<double> &right, int block)
+{
+    for (int i = 0; i < LUNGIME_BLOC; i++) {
+        const size_t at = static_cast<size_t>(block) * LUNGIME_BLOC + static_cast<size_t>(i);
+        bufferAchizBinCanal1[i] = static_cast<short>(std::lround(left[at] * 127.0));
+        bufferAchizBinCanal2[i] = static_cast<short>(std::lround(right[at] * 127.0));
+    }
+    PrimesteBlocAchizitionat(block > 0);
+}
+
+void takeBlock(const std::vector<double> &recording, int block) { takeBlock(recording, recording, block); }
+
 void playSignal(const std::vector<double> &left, const std::vector<double> &right)
 {
     stopSignal();

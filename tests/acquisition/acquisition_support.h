@@ -74,6 +74,17 @@ std::string fileText(const std::string &path);
 std::string scratchPath(const std::string &name);
 std::string besideSettings(const std::string &name);
 
+// The level a burst's first rising crossing is placed at.
+constexpr double burstLevel = 0.3;
+// `frames` samples of silence holding a burst of a 1 kHz sine of 0.7 FS, 5 periods long, whose first
+// rising crossing of burstLevel lies `crossing` samples in.
+std::vector<double> burstAt(double crossing, int frames);
+// Block `block` of a recording put in the raw buffers (both channels) and taken as the acquisition takes a
+// block; the first follows nothing held.
+void takeBlock(const std::vector<double> &recording, int block);
+// The same with its own recording for each channel.
+void takeBlock(const std::vector<double> &left, const std::vector<double> &right, int block);
+
 // Periods of a drawn trace, counted as the oscilloscope counts them.
 int periodsOf(const std::vector<double> &trace);
 

@@ -105,31 +105,6 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OscilloscopeXY, ::testing::ValuesIn(xyCases));
 
 constexpr double rate = 44100.0;
 constexpr double msPerSample = 1000.0 / rate;
-constexpr double burstLevel = 0.3;
-
-// A burst of a 1 kHz sine of 0.7 FS, 5 periods long, in silence: its first rising crossing of 0.3 FS lies
-// `crossing` samples into the recording.
-std::vector<double> burstAt(double crossing, int frames)
-{
-    const double omega = 2.0 * M_PI * 1000.0 / rate;
-    const double start = crossing - std::asin(burstLevel / 0.7) / omega;
-    std::vector<double> x(static_cast<size_t>(frames), 0.0);
-    for (int i = static_cast<int>(std::ceil(start)); i < start + 5 * rate / 1000.0; i++)
-        if (i >= 0 && i < frames)
-            x[static_cast<size_t>(i)] = 0.7 * std::sin(omega * (i - start));
-    return x;
-}
-
-// Block `block` of a recording put in the raw buffers (both channels) and taken as the acquisition takes a
-// block; the first follows nothing held.
-void takeBlock(const std::vector<double> &recording, int block)
-{
-    for (int i = 0; i < LUNGIME_BLOC; i++) {
-        const double x = recording[static_cast<size_t>(block * LUNGIME_BLOC + i)];
-        bufferAchizBinCanal1[i] = bufferAchizBinCanal2[i] = static_cast<short>(std::lround(x * 127.0));
-    }
-    PrimesteBlocAchizitionat(block > 0);
-}
 
 // The sample of the recording a trace's first point shows (its points being consecutive samples), or -1.
 int firstSampleDrawn(const BenchGraph::DrawnPlot &trace, const std::vector<double> &recording)
