@@ -37,8 +37,6 @@ constexpr int OSCILOSCOP_CITIRE_CURSOARE = 31;  // text: cursor readouts
 constexpr int OSCILOSCOP_STARE_INTRARE = 32;   // text: why the input is not delivering, or empty
 constexpr int OSCILOSCOP_BAZA_TIMP = 33;        // ring: time base, by zoom or 50 µs to 1 s per division
 constexpr int OSCILOSCOP_RULARE = 34;           // switch: roll mode, at 100 ms per division and slower
-constexpr int OSCILOSCOP_BAZA_MAI_RAPIDA = 35;  // command: BazaTimpMaiRapidaOsc
-constexpr int OSCILOSCOP_BAZA_MAI_LENTA = 36;   // command: BazaTimpMaiLentaOsc
 
 // Every acquisition: one block of 2048 stereo frames at 44100 frames per second, 8 bits.
 constexpr int LUNGIME_BLOC = 2048;

@@ -4,6 +4,7 @@
 #include "general.h"
 #include "osciloscop.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -22,7 +23,12 @@ int PasAles()
     return item >= 1 && item <= NUMAR_PASI ? item : 0;
 }
 
-double ZoomPas(int item) { return EsantioaneLaZoom(1.0) / (PASI_MS[item - 1] / 1000.0 * RATA_ESANTIONARE * DIVIZIUNI); }
+double ZoomPas(int item)
+{
+    return EsantioaneLaZoom(1.0) / (PASI_MS[item - 1] / 1000.0 * RATA_ESANTIONARE * DIVIZIUNI);
+}
+
+int RulareDisponibila(int item) { return item && PASI_MS[item - 1] >= RULARE_DE_LA_MS ? 1 : 0; }
 
 double MsPeDiviziuneLaZoom(double zoom) { return EsantioaneLaZoom(zoom) / RATA_ESANTIONARE * 1000.0 / DIVIZIUNI; }
 
@@ -32,17 +38,16 @@ void AlegePas(int item)
     SeteazaBazaTimpOsc(osciloscop, OSCILOSCOP_BAZA_TIMP, EVENT_COMMIT, nullptr, 0, 0);
 }
 
-// The step beside what is shown now: the next one slower (`directie` 1) or faster (-1) than it.
+// The step beside what is shown now: the next one slower (`directie` 1) or faster (-1) than it; from each
+// channel's zoom, the first step beyond channel 1's time per division.
 int PasAlaturat(int directie)
 {
     const int item = PasAles();
-    if (item != 0) {
-        const int urmator = item + directie;
-        return urmator < 1 ? 1 : urmator > NUMAR_PASI ? NUMAR_PASI : urmator;
-    }
+    if (item != 0)
+        return std::clamp(item + directie, 1, NUMAR_PASI);
     double zoom = 1.0;
     GetCtrlVal(osciloscop, OSCILOSCOP_ZOOM_CANAL1, &zoom);
-    const double acum = MsPeDiviziuneLaZoom(zoom >= 1.0 ? zoom : 1.0);
+    const double acum = MsPeDiviziuneLaZoom(std::max(zoom, 1.0));
     if (directie > 0) {
         for (int pas = 1; pas <= NUMAR_PASI; pas++)
             if (PASI_MS[pas - 1] > acum)
@@ -70,7 +75,7 @@ int RulareActiva(void)
     const int item = PasAles();
     int rulare = 0;
     GetCtrlVal(osciloscop, OSCILOSCOP_RULARE, &rulare);
-    return item && PASI_MS[item - 1] >= RULARE_DE_LA_MS && rulare ? 1 : 0;
+    return RulareDisponibila(item) && rulare ? 1 : 0;
 }
 
 BENCH_CALLBACK SeteazaBazaTimpOsc(int, int, int event, void *, int, int)
@@ -88,7 +93,7 @@ BENCH_CALLBACK SeteazaBazaTimpOsc(int, int, int event, void *, int, int)
         else if (zoom < 1.0)
             SetCtrlVal(osciloscop, control, 1.0);
     }
-    SetCtrlAttribute(osciloscop, OSCILOSCOP_RULARE, ATTR_DIMMED, !(item && PASI_MS[item - 1] >= RULARE_DE_LA_MS));
+    SetCtrlAttribute(osciloscop, OSCILOSCOP_RULARE, ATTR_DIMMED, !RulareDisponibila(item));
     return 0;
 }
 

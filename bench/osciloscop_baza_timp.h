@@ -17,7 +17,8 @@ BENCH_CALLBACK SeteazaBazaTimpOsc(int panel, int control, int event, void *callb
                                   int eventData2);
 // A zoom typed while each channel has its own: below 1 it becomes 1 (the whole block), as ever.
 BENCH_CALLBACK SeteazaZoomOsc(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
-// The next faster or slower step of the time base; from zoom, the step beside channel 1's time per division.
+// The Time base menu: the next faster or slower step; from each channel's zoom, the step beside channel 1's
+// time per division.
 BENCH_CALLBACK BazaTimpMaiRapidaOsc(int panel, int control, int event, void *callbackData, int eventData1,
                                     int eventData2);
 BENCH_CALLBACK BazaTimpMaiLentaOsc(int panel, int control, int event, void *callbackData, int eventData1,

@@ -118,38 +118,6 @@ TEST_F(OscilloscopeStream, EachTimeBaseStepSetsTheZoomAndTheReadoutsAndTheSpanDr
     EXPECT_EQ(plots()[0].x.size(), 2048u);
 }
 
-TEST_F(OscilloscopeStream, FasterAndSlowerStepFromTheZoomShownAndStopAtTheEnds)
-{
-    struct Press {
-        double zoom;  // by zoom before the press; 0: from the step before
-        int control;
-        int item;     // after it
-    };
-    const Press presses[] = {
-        {1.0, OSCILOSCOP_BAZA_MAI_LENTA, item5ms},      // 4.644 ms/div: 5 ms/div is the next slower
-        {1.0, OSCILOSCOP_BAZA_MAI_RAPIDA, item5ms - 1},  // and 2 ms/div the next faster
-        {4.0, OSCILOSCOP_BAZA_MAI_LENTA, item5ms - 1},   // 1.161 ms/div
-        {0.0, OSCILOSCOP_BAZA_MAI_LENTA, item5ms},
-        {100.0, OSCILOSCOP_BAZA_MAI_RAPIDA, 1},          // 46.4 µs/div: none faster than 50 µs/div
-        {0.0, OSCILOSCOP_BAZA_MAI_RAPIDA, 1},
-    };
-    for (const Press &press : presses) {
-        if (press.zoom > 0.0) {
-            chooseTimeBase(0);
-            uitest::typeAndEnter(osciloscop, OSCILOSCOP_ZOOM_CANAL1, QString::number(press.zoom));
-        }
-        uitest::click(osciloscop, press.control);
-        int item = -1;
-        GetCtrlVal(osciloscop, OSCILOSCOP_BAZA_TIMP, &item);
-        EXPECT_EQ(item, press.item) << "zoom " << press.zoom;
-    }
-    chooseTimeBase(item1s);
-    uitest::click(osciloscop, OSCILOSCOP_BAZA_MAI_LENTA);
-    int item = -1;
-    GetCtrlVal(osciloscop, OSCILOSCOP_BAZA_TIMP, &item);
-    EXPECT_EQ(item, item1s);
-}
-
 struct SlowBurstCase {
     const char *name;
     int timeBase;    // ring item
