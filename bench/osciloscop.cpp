@@ -7,7 +7,6 @@
 #include "arrays.h"
 #include "flux_achizitie.h"
 #include "general.h"
-#include "istoric_achizitie.h"
 #include "osciloscop_afisare.h"
 #include "stare_dispozitive.h"
 #include "statistics.h"
@@ -83,7 +82,6 @@ void PrimesteBlocAchizitionat(int urmeaza)
     blocAnteriorContiguu = blocAchizContiguu;
     blocAchizContiguu = urmeaza ? 1 : 0;
     numarBlocuriAchizitionate++;
-    AdaugaBlocInIstoric(bufferAchizCanal1, bufferAchizCanal2, blocAchizContiguu);
 }
 
 void AfiseazaBloculNou(void)

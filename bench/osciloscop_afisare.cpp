@@ -7,7 +7,7 @@
 
 #include "calibrare.h"
 #include "general.h"
-#include "istoric_achizitie.h"
+#include "flux_achizitie.h"
 #include "measurements.h"
 #include "min_max_envelope.h"
 #include "osciloscop.h"
@@ -152,7 +152,7 @@ void AxaVerticala(int axa, const SetariCanal &setari, const char *nume)
 
 // A channel's samples as the trigger and the drawing see them: the blocks held that follow one another
 // without a gap up to the latest (one to three, or for a screen longer than a block as many as the
-// recording's history holds), the latest starting at `inceputBloc`. `primulNumar` numbers
+// recording's ring holds), the latest starting at `inceputBloc`. `primulNumar` numbers
 // the first of them among every sample recorded, so a crossing keeps its number from tick to tick.
 struct EsantioaneCanal {
     const double *x;
@@ -185,17 +185,27 @@ EsantioaneCanal Esantioane(const double *antepenultim, const double *anterior, c
     return {alaturate, blocuri * LUNGIME_BLOC, (blocuri - 1) * LUNGIME_BLOC, primul};
 }
 
-// Both channels' samples from the recording's history, kept long enough for a screen of `ecran` samples
-// whose crossing may lie as far back as the blocks a busy display takes at once.
+// Both channels' samples from the recording's frames kept in the ring, enough for a screen of `ecran`
+// samples whose crossing may lie as far back as the blocks a busy display takes at once, copied in one
+// piece each (the ring wraps).
+std::vector<double> istoricCanal1;
+std::vector<double> istoricCanal2;
+
 void EsantioaneDinIstoric(double ecran, EsantioaneCanal &canal1, EsantioaneCanal &canal2)
 {
-    PastreazaIstoricAchizitie(static_cast<int>(std::ceil(ecran)) + (BLOCURI_IN_COADA + 1) * LUNGIME_BLOC);
-    const double *x1 = nullptr;
-    const double *x2 = nullptr;
-    const int n = CitesteIstoric(CadreContigueInIstoric(), &x1, &x2);
+    const int cadre = static_cast<int>(std::ceil(ecran)) + (BLOCURI_IN_COADA + 1) * LUNGIME_BLOC;
+    PastreazaFlux(cadre);
+    const long long capat = PozitieFlux();
+    const long long inceput = std::max(InceputContiguuFlux(), capat - cadre);
+    int n = static_cast<int>(capat - inceput);
+    istoricCanal1.resize(static_cast<size_t>(std::max(n, 1)));
+    istoricCanal2.resize(static_cast<size_t>(std::max(n, 1)));
+    if (CitesteFlux(1, inceput, n, istoricCanal1.data()) != 0 || CitesteFlux(2, inceput, n, istoricCanal2.data()) != 0)
+        n = 0;
+    // Numbered as the blocks are counted, so a crossing's number matches the trigger's arming.
     const double primul = static_cast<double>(numarBlocuriAchizitionate) * LUNGIME_BLOC - n;
-    canal1 = {x1, n, n - LUNGIME_BLOC, primul};
-    canal2 = {x2, n, n - LUNGIME_BLOC, primul};
+    canal1 = {istoricCanal1.data(), n, n - LUNGIME_BLOC, primul};
+    canal2 = {istoricCanal2.data(), n, n - LUNGIME_BLOC, primul};
 }
 
 // The number of the last trigger point drawn, or the one before which an armed Single trigger does not

@@ -14,8 +14,6 @@
 #include "ui/benchgraph.h"
 
 #include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -71,13 +69,6 @@ private:
     bool painting_ = false;
 };
 
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void report(const char *name, const std::vector<double> &values)
 {
     if (values.empty()) {
@@ -111,10 +102,10 @@ int main(int argc, char *argv[])
     constexpr int loopFrames = 441;  // 10 periods of 1 kHz
     const std::vector<short> silence(loopFrames, 0);
     int task = 0;
-    runFor(1500);
+    instrumentpanels::runFor(1500);
     for (int s = 0; s < steps; s++) {
         woStart(loopFrames, -1, silence.data(), silence.data(), &task);
-        runFor(pause(random));
+        instrumentpanels::runFor(pause(random));
         std::vector<short> sine(loopFrames);
         const double start = phase(random);
         for (int i = 0; i < loopFrames; i++)
@@ -124,7 +115,7 @@ int main(int argc, char *argv[])
         scope.armed = analyser.armed = true;
         scope.step = analyser.step = Clock::now();
         woStart(loopFrames, -1, sine.data(), sine.data(), &task);
-        runFor(400);
+        instrumentpanels::runFor(400);
         woClear(task);
         scope.armed = analyser.armed = false;
     }

@@ -9,21 +9,12 @@
 #include "general.h"
 #include "ui/userint.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 constexpr int kSettleMs = 2000;  // panels laid out and the acquisition running before the measurement
-
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 }  // namespace
 
@@ -38,9 +29,9 @@ int main(int argc, char *argv[])
     DisplayPanel(bench);
     DisplayPanel(analizor);
     DisplayPanel(osciloscop);
-    runFor(kSettleMs);
+    instrumentpanels::runFor(kSettleMs);
     const double cpuStart = benchtiming::cpuSeconds();
-    runFor(static_cast<int>(seconds * 1000));
+    instrumentpanels::runFor(static_cast<int>(seconds * 1000));
     const double cpu = benchtiming::cpuSeconds() - cpuStart;
     std::printf("CPU of the process with the oscilloscope and the analyser shown, %% of one core: %.2f\n",
                 100.0 * cpu / seconds);

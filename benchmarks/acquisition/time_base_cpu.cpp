@@ -12,8 +12,6 @@
 #include "osciloscop_baza_timp.h"
 #include "ui/userint.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,13 +19,6 @@ namespace {
 
 // Panels laid out, the acquisition running and, at 1 s/div, the history filled before the measurement.
 constexpr int kSettleMs = 12000;
-
-void runFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 }  // namespace
 
@@ -46,10 +37,10 @@ int main(int argc, char *argv[])
     SetCtrlVal(osciloscop, OSCILOSCOP_RULARE, roll);
     DisplayPanel(bench);
     DisplayPanel(osciloscop);
-    runFor(kSettleMs);
+    instrumentpanels::runFor(kSettleMs);
     const double cpuStart = benchtiming::cpuSeconds();
     const int blocksStart = numarBlocuriAchizitionate;
-    runFor(static_cast<int>(seconds * 1000));
+    instrumentpanels::runFor(static_cast<int>(seconds * 1000));
     const double cpu = benchtiming::cpuSeconds() - cpuStart;
     std::printf("blocks taken per second: %.2f\n", (numarBlocuriAchizitionate - blocksStart) / seconds);
     std::printf("resident memory, MB: %.1f\n", benchmemory::residentMB());

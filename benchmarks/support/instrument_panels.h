@@ -7,6 +7,8 @@
 #include "uitest.h"
 #include "ui/userint.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdlib>
 
 namespace instrumentpanels {
@@ -22,6 +24,14 @@ inline bool load(char *argv[])
     osciloscop = LoadPanel(0, "osciloscop.uir", 1);
     analizor = LoadPanel(0, "analizor.uir", 1);
     return bench > 0 && osciloscop > 0 && analizor > 0;
+}
+
+// Serves the panels' events for `milliseconds`.
+inline void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace instrumentpanels

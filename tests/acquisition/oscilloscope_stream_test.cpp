@@ -8,6 +8,7 @@
 #include "osciloscop_baza_timp.h"
 #include "ui_driver.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -77,6 +78,8 @@ protected:
 TEST_F(OscilloscopeStream, EachTimeBaseStepSetsTheZoomAndTheReadoutsAndTheSpanDrawn)
 {
     const std::vector<double> sine = sineLoop(2048 * 30, 30 * 2048 / 441.0, 0.5);
+    chooseTimeBase(item1s);
+    displayNow();  // the recording is kept from the first screen at a slow time base
     for (int block = 0; block < 30; block++)
         takeBlock(sine, block);
     for (int item = 1; item <= item1s; item++) {
@@ -118,6 +121,45 @@ TEST_F(OscilloscopeStream, EachTimeBaseStepSetsTheZoomAndTheReadoutsAndTheSpanDr
     EXPECT_EQ(plots()[0].x.size(), 2048u);
 }
 
+// The Time base menu's commands, through their actions (what their keys run).
+TEST_F(OscilloscopeStream, FasterAndSlowerStepFromTheZoomShownAndStopAtTheEnds)
+{
+    struct Press {
+        double zoom;  // by zoom before the press; 0: from the step before
+        const char *command;
+        int item;     // after it
+    };
+    const auto runCommand = [](const char *name) {
+        auto *action = uitest::panelWindow(osciloscop)->findChild<QAction *>(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->shortcut().isEmpty()) << name << " has no key";
+        action->trigger();
+    };
+    const Press presses[] = {
+        {1.0, "BazaTimpMaiLentaOsc", item5ms},      // 4.644 ms/div: 5 ms/div is the next slower
+        {1.0, "BazaTimpMaiRapidaOsc", item5ms - 1},  // and 2 ms/div the next faster
+        {4.0, "BazaTimpMaiLentaOsc", item5ms - 1},   // 1.161 ms/div
+        {0.0, "BazaTimpMaiLentaOsc", item5ms},
+        {100.0, "BazaTimpMaiRapidaOsc", 1},          // 46.4 µs/div: none faster than 50 µs/div
+        {0.0, "BazaTimpMaiRapidaOsc", 1},
+    };
+    for (const Press &press : presses) {
+        if (press.zoom > 0.0) {
+            chooseTimeBase(0);
+            uitest::typeAndEnter(osciloscop, OSCILOSCOP_ZOOM_CANAL1, QString::number(press.zoom));
+        }
+        runCommand(press.command);
+        int item = -1;
+        GetCtrlVal(osciloscop, OSCILOSCOP_BAZA_TIMP, &item);
+        EXPECT_EQ(item, press.item) << "zoom " << press.zoom;
+    }
+    chooseTimeBase(item1s);
+    runCommand("BazaTimpMaiLentaOsc");
+    int item = -1;
+    GetCtrlVal(osciloscop, OSCILOSCOP_BAZA_TIMP, &item);
+    EXPECT_EQ(item, item1s);
+}
+
 struct SlowBurstCase {
     const char *name;
     int timeBase;    // ring item
@@ -141,6 +183,7 @@ TEST_P(OscilloscopeSlowSingle, FillsTheScreenFromTheBlocksAroundTheCrossing)
     const double crossing = 3 * LUNGIME_BLOC + c.inBlock;
     const std::vector<double> recording = burstAt(crossing, blocks * LUNGIME_BLOC);
     chooseTimeBase(c.timeBase);
+    displayNow();  // the recording is kept from the first screen at this time base
     SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, burstLevel);
     SetCtrlVal(osciloscop, OSCILOSCOP_LOC_DECLANSARE, c.position);
     takeBlock(recording, 0);
@@ -200,7 +243,7 @@ TEST_F(OscilloscopeStream, PeakDetectKeepsAOneSampleSpikeOnATenSecondScreen)
     constexpr int spikeAt = 300001;
     constexpr double spike = 100.0 / 127.0;
     chooseTimeBase(item1s);
-    displayNow();  // the history is kept from the first screen at this time base
+    displayNow();  // the recording is kept from the first screen at this time base
     const int blocks = static_cast<int>(std::ceil(441000.0 / LUNGIME_BLOC)) + 1;
     // The recording starts where a screen starts, so the one drawn when it is whole holds the spike.
     const double first = static_cast<double>(numarBlocuriAchizitionate) * LUNGIME_BLOC;
@@ -251,8 +294,12 @@ TEST_F(OscilloscopeStream, RollEndsAtTheLatestFrameAndScrollsUntilFrozen)
     for (size_t i = 0; i < ramp.size(); i++)
         ramp[i] = (static_cast<double>(i % 251) - 125.0) / 127.0;
     chooseTimeBase(item100ms);
-    uitest::click(osciloscop, OSCILOSCOP_RULARE);
+    // Roll's key, as the panel's key command runs it.
+    auto *rollKey = uitest::panelWindow(osciloscop)->findChild<QAction *>("key R");
+    ASSERT_NE(rollKey, nullptr);
+    rollKey->trigger();
     ASSERT_EQ(RulareActiva(), 1);
+    displayNow();  // the recording is kept from the first screen rolling
     SetCtrlVal(osciloscop, OSCILOSCOP_MOD_DECLANSARE, 2);  // Normal, on a ramp that never crosses 0.9 FS
     SetCtrlVal(osciloscop, OSCILOSCOP_NIVEL_DECLANSARE, 0.9);
     const double samples = screenSamples(item100ms);
