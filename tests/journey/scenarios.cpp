@@ -447,6 +447,13 @@ void pictures(Script &script, const std::string &folder)
     script.check("traces settle", after(600));
     picture(script, folder, "MA", "MA.png");
     picture(script, folder, "OSCILOSCOP", "osciloscop-am.png");
+    // Roll mode at 100 ms/div: the last second of the AM signal, drawn in peak detect, no trigger.
+    script.act("choose 100 ms in OSCILOSCOP_BAZA_TIMP", [] { return chooseItem("OSCILOSCOP_BAZA_TIMP", 11); });
+    script.act("click OSCILOSCOP_RULARE", [] { return clickControl("OSCILOSCOP_RULARE"); });
+    script.check("the roll screen fills", after(1500));
+    picture(script, folder, "OSCILOSCOP", "osciloscop-roll.png");
+    script.act("click OSCILOSCOP_RULARE", [] { return clickControl("OSCILOSCOP_RULARE"); });
+    script.act("choose By zoom in OSCILOSCOP_BAZA_TIMP", [] { return chooseItem("OSCILOSCOP_BAZA_TIMP", 0); });
     closePanel(script, "MA_ON_OFF", "MA");
 
     openPanel(script, "GENERAL_MFMP", "MFMP");
