@@ -292,14 +292,20 @@ int LevelCrossings(const double *x, int n, double level, int slope, double hyste
 
 int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasurements *measurements)
 {
+    return MeasureWaveformWithStep(x, n, sampleRate, 1.0 / 127.0, measurements);
+}
+
+int MeasureWaveformWithStep(const double *x, int n, double sampleRate, double sampleStep,
+                            WaveformMeasurements *measurements)
+{
     if (n < 2)
         return CountBelowTwoErr;
     double lowest = 0.0;
     double highest = 0.0;
     BlockExtremes(x, n, &lowest, &highest);
     const double middle = (highest + lowest) / 2.0;
-    // The trigger's hysteresis: a tenth of the swing, and at least half a step of the 8-bit input.
-    const double hysteresis = std::fmax((highest - lowest) / 10.0, 0.5 / 127.0);
+    // The trigger's hysteresis: a tenth of the swing, and at least half a step of the samples.
+    const double hysteresis = std::fmax((highest - lowest) / 10.0, 0.5 * sampleStep);
     WaveformMeasurements m{};
     m.peakToPeak = highest - lowest;
 

@@ -40,11 +40,14 @@ struct WaveformMeasurements {
     double duty;        // percent of each period spent above the middle level
 };
 
-// Measures a block sampled at `sampleRate`. Crossings are those of the level halfway between the
-// block's extremes, taken as a Schmitt trigger takes them: armed a tenth of the swing (at least half a
-// step of the 8-bit input) on one side of the level, fired as far on the other, each located where a
-// line fitted to the samples between meets the level; so noise must swing a fifth of the signal's swing
-// to add a crossing. The period is the least-squares spacing of the rising and of the falling crossings
-// together. A signal is two-level when at least
-// 80 % of its samples lie within a tenth of the swing of its extremes.
+// Measures a block sampled at `sampleRate` whose samples come in steps of `sampleStep`. Crossings are
+// those of the level halfway between the block's extremes, taken as a Schmitt trigger takes them: armed a
+// tenth of the swing (at least half a step) on one side of the level, fired as far on the other, each
+// located where a line fitted to the samples between meets the level; so noise must swing a fifth of the
+// signal's swing to add a crossing. The period is the least-squares spacing of the rising and of the
+// falling crossings together. A signal is two-level when at least 80 % of its samples lie within a tenth
+// of the swing of its extremes.
+int MeasureWaveformWithStep(const double *x, int n, double sampleRate, double sampleStep,
+                            WaveformMeasurements *measurements);
+// The same for samples in the steps of an 8-bit input, 1/127.
 int MeasureWaveform(const double *x, int n, double sampleRate, WaveformMeasurements *measurements);

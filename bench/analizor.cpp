@@ -123,8 +123,10 @@ void SeteazaScala(const CanalAnalizor &canal, bool dbfs)
 {
     SetCtrlVal(analizor, canal.controlLinLog, *canal.linLog == 0 ? 1 : 0);
     SetCtrlAttribute(analizor, canal.graph, ATTR_LIN_LOG, !dbfs && *canal.linLog == 0 ? 1 : 0);
+    SetCtrlAttribute(analizor, canal.graph, ATTR_LOG_FLOOR, RezolutieBlocAchizitionat().podeaFS2);
     if (dbfs)
-        SetGraphAxis(analizor, canal.graph, VAL_LEFT_YAXIS, PODEA_DBFS, PLAFON_AXA_DBFS, "Power (dBFS)");
+        SetGraphAxis(analizor, canal.graph, VAL_LEFT_YAXIS, RezolutieBlocAchizitionat().podeaDbfs, PLAFON_AXA_DBFS,
+                     "Power (dBFS)");
     else
         SetAxisScalingMode(analizor, canal.graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0);
 }
@@ -237,11 +239,12 @@ void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastr
     if (MeasureDistortion(putere, canal.lungime / 2, fereastra, canal.lungime, &distorsiuni) != 0)
         return;
     const double referinta = ReferintaFereastra(fereastra);
-    double nivel = PODEA_DBFS;
-    PowerToDecibels(&distorsiuni.fundamentalCentredPower, 1, referinta, PODEA_DBFS, &nivel);
+    const double podea = RezolutieBlocAchizitionat().podeaDbfs;
+    double nivel = podea;
+    PowerToDecibels(&distorsiuni.fundamentalCentredPower, 1, referinta, podea, &nivel);
     const int citiri[] = {canal.controlFrecventaVarf, canal.controlNivelVarf, canal.controlThd, canal.controlThdDb,
                           canal.controlThdn, canal.controlSnr, canal.controlSinad, canal.controlEnob};
-    if (!distorsiuni.toneAboveNoise || !(nivel > PODEA_DBFS)) {
+    if (!distorsiuni.toneAboveNoise || !(nivel > podea)) {
         for (int control : citiri)
             SetCtrlVal(analizor, control, FARA_VALOARE);
         SetCtrlAttribute(analizor, canal.graph, ATTR_ACCESSIBLE_DESCRIPTION, "No tone above the noise");
@@ -256,6 +259,8 @@ void AfiseazaMasuratori(CanalAnalizor &canal, const double *putere, int fereastr
     const double frecventa = distorsiuni.fundamentalBin * RATA_ESANTIONARE / canal.lungime;
     SetCtrlVal(analizor, canal.controlFrecventaVarf, frecventa);
     SetCtrlVal(analizor, canal.controlNivelVarf, nivel);
+    // The distortion a finer step lets the samples hold shows with as many more decimals.
+    SetCtrlAttribute(analizor, canal.controlThd, ATTR_PRECISION, RezolutieBlocAchizitionat().zecimaleProcent);
     SetCtrlVal(analizor, canal.controlThd, thdCunoscut ? 100 * thd : FARA_VALOARE);
     SetCtrlVal(analizor, canal.controlThdDb, thdCunoscut ? std::max(-300.0, 20 * std::log10(thd)) : FARA_VALOARE);
     SetCtrlVal(analizor, canal.controlThdn, distorsiuni.thdPlusNDb);
@@ -304,8 +309,9 @@ void Deseneaza(CanalAnalizor &canal, const double *putere, bool dbfs, int fereas
     const double *desenVarf = canal.varf.data();
     if (dbfs) {
         const double referinta = ReferintaFereastra(fereastra);
-        PowerToDecibels(putere, binuri, referinta, PODEA_DBFS, canal.afisat.data());
-        PowerToDecibels(canal.varf.data(), binuri, referinta, PODEA_DBFS, canal.afisatVarf.data());
+        const double podea = RezolutieBlocAchizitionat().podeaDbfs;
+        PowerToDecibels(putere, binuri, referinta, podea, canal.afisat.data());
+        PowerToDecibels(canal.varf.data(), binuri, referinta, podea, canal.afisatVarf.data());
         desen = canal.afisat.data();
         desenVarf = canal.afisatVarf.data();
     }
@@ -453,6 +459,7 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
+    ArataRezolutia(analizor, ANALIZOR_REZOLUTIE, RezolutieAleasa());
     // An input that is not delivering leaves the last spectra up, their readouts dimmed and the reason shown.
     static const int citiri[] = {
         ANALIZOR_CURSOR_Y_CANAL1,  ANALIZOR_CURSOR_FRECVENTA_CANAL1, ANALIZOR_BLOCURI_MEDIATE_CANAL1,

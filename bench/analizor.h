@@ -53,9 +53,10 @@ constexpr int ANALIZOR_AXA_FRECVENTA = 45;          // ring: linear or logarithm
 constexpr int ANALIZOR_SPAN_COMPLET = 46;           // command: SpanCompletAnalizor
 constexpr int ANALIZOR_STARE_INTRARE = 47;          // text: why the input is not delivering, or empty
 constexpr int ANALIZOR_LUNGIME_FFT = 48;            // ring: FFT length, 2048 (one block) to 65536 points
+constexpr int ANALIZOR_REZOLUTIE = 90;              // text: the resolution chosen ("8 bits")
 
-// The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below -140 dB.
-constexpr double PODEA_DBFS = -140.0;
+// The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below the floor of
+// the block's resolution (-140 dB at 8 bits, rezolutie.h).
 constexpr double PLAFON_AXA_DBFS = 20.0;
 // Colour of the peak-hold trace.
 constexpr int CULOARE_RETINERE_VARF = 0xFF8C00;

@@ -81,8 +81,9 @@ double Referinta(int fereastra)
 
 double Decibeli(double putere, int fereastra)
 {
-    double db = PODEA_DBFS;
-    PowerToDecibels(&putere, 1, Referinta(fereastra), PODEA_DBFS, &db);
+    const double podea = RezolutieBlocAchizitionat().podeaDbfs;
+    double db = podea;
+    PowerToDecibels(&putere, 1, Referinta(fereastra), podea, &db);
     return db;
 }
 

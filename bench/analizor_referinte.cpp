@@ -58,6 +58,7 @@ void AfiseazaReferinteSpectre(void)
 {
     CitesteReferintelePastrate(memoriiAnalizor);
     const double referinta = ReferintaDbfs();
+    const double podea = RezolutieBlocAchizitionat().podeaDbfs;
     std::vector<double> x, y;
     for (int m = 0; m < NUMAR_REFERINTE; m++) {
         Memorie &memorie = memorii[m];
@@ -75,7 +76,7 @@ void AfiseazaReferinteSpectre(void)
             for (size_t k = 0; k < n; k++) {
                 x[k] = spectru.x[k] / HZ_PE_UNITATE_X;
                 // A level at the floor stands for no power at all, as the live spectrum's floor does.
-                y[k] = dbfs ? spectru.y[k] : spectru.y[k] <= PODEA_DBFS ? 0.0 : referinta * std::pow(10.0, spectru.y[k] / 10.0);
+                y[k] = dbfs ? spectru.y[k] : spectru.y[k] <= podea ? 0.0 : referinta * std::pow(10.0, spectru.y[k] / 10.0);
             }
             memorie.plot[c] = PlotXY(analizor, graphs[c], x.data(), y.data(), static_cast<int>(n), VAL_DOUBLE,
                                      VAL_DOUBLE, 0, 0, 0, 1, CULORI_REFERINTE[m]);
@@ -105,7 +106,8 @@ int StocheazaReferintaAnalizor(int memorie)
             spectre[c].y.assign(spectru[c], spectru[c] + binuri);
         else {
             spectre[c].y.resize(static_cast<size_t>(binuri));
-            PowerToDecibels(spectru[c], binuri, referinta, PODEA_DBFS, spectre[c].y.data());
+            PowerToDecibels(spectru[c], binuri, referinta, RezolutieBlocAchizitionat().podeaDbfs,
+                            spectre[c].y.data());
         }
     }
     for (int c = 0; c < 2; c++)

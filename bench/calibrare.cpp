@@ -22,8 +22,8 @@ bool calibrareCitita = false;
 const char *const cheiSetari[2][2] = {{"calibration/input1", "calibration/input2"},
                                       {"calibration/output1", "calibration/output2"}};
 
-// Below this RMS (about three steps of the 8-bit input) a measurement would be mostly quantisation.
-constexpr double RmsMinimMasurare = 3.0 / 127.0;
+// Below this many steps of the samples RMS a measurement would be mostly quantisation.
+constexpr double PasiMinimiMasurare = 3.0;
 
 bool CanalValid(int directie, int canal)
 {
@@ -153,7 +153,7 @@ int MasoaraCalibrareIntrare(int canal, double voltiRms, std::string *motiv)
     double ac = 0.0;
     double dc = 0.0;
     ACDCEstimator(canal == 1 ? bufferAchizCanal1 : bufferAchizCanal2, LUNGIME_BLOC, &ac, &dc);
-    if (!(ac >= RmsMinimMasurare)) {
+    if (!(ac >= PasiMinimiMasurare / RezolutieBlocAchizitionat().capatScala)) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "the input is too weak (%.4f FS RMS); open the oscilloscope and apply the known voltage",

@@ -3,6 +3,7 @@
 #include "dispozitive.h"
 
 #include "general.h"
+#include "rezolutie.h"
 #include "stare_dispozitive.h"
 
 #include "Wavora.h"
@@ -231,6 +232,22 @@ BENCH_CALLBACK CallTimerDispozitive(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
+    arataStarea(intrare);
+    arataStarea(iesire);
+    return 0;
+}
+
+BENCH_CALLBACK AlegeRezolutia(int, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT)
+        return 0;
+    int element = 0;
+    GetCtrlVal(bench, GENERAL_REZOLUTIE, &element);
+    if (!AlegeBitii(element == 1 ? 16 : 8))
+        return 0;
+    // What runs on either direction goes on at its next tick, opened in the new resolution.
+    ReconecteazaIntrarea();
+    ReconecteazaIesirea();
     arataStarea(intrare);
     arataStarea(iesire);
     return 0;

@@ -21,6 +21,7 @@ constexpr int GENERAL_OUTPUT_LIST = 13;    // ring: the output devices to choose
 constexpr int GENERAL_DEVICE_NOTE = 14;    // text: which devices the command line or WAVORA_DEVICE chose
 constexpr int GENERAL_DEVICE_TIMER = 15;   // timer: keeps the two device texts up to date
 constexpr int GENERAL_RECONNECT = 16;      // command: Reconecteaza
+constexpr int GENERAL_REZOLUTIE = 90;      // ring: the resolution, 8 bits (item 0) or 16 bits (item 1)
 
 // Panel handles: 0 until loaded, negative after a failed load.
 extern int bench;

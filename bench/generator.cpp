@@ -12,6 +12,7 @@
 #include "forma_wav.h"
 #include "general.h"
 #include "measurements.h"
+#include "rezolutie.h"
 #include "stare_dispozitive.h"
 #include "synthesis.h"
 
@@ -172,7 +173,9 @@ int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double 
 {
     if (!PregatesteIesirea())
         return 0;
-    const int status = woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, 8, numarIteratii, &actualRate,
+    // A change of resolution closes the output at once, so a running output plays in the resolution chosen.
+    const int biti = RezolutieAleasa().biti;
+    const int status = woGenerateWaveform(2, NumarEsantioaneGenerare, updateRate, biti, numarIteratii, &actualRate,
                                           canal1, canal2, &IDTaskGenerare);
     NoteazaGenerarea(status);
     if (status == 0) {
@@ -184,8 +187,8 @@ int RedaBuffereleGenerare(int numarIteratii, const double *canal1, const double 
     if (std::equal(canal1, canal1 + NumarEsantioaneGenerare, canal1Redat) &&
         std::equal(canal2, canal2 + NumarEsantioaneGenerare, canal2Redat))
         return 0;
-    woScale(NumarEsantioaneGenerare, 8, canal1, esantioaneCanal1);
-    woScale(NumarEsantioaneGenerare, 8, canal2, esantioaneCanal2);
+    woScale(NumarEsantioaneGenerare, biti, canal1, esantioaneCanal1);
+    woScale(NumarEsantioaneGenerare, biti, canal2, esantioaneCanal2);
     if (woXfer(IDTaskGenerare, NumarEsantioaneGenerare, esantioaneCanal1, esantioaneCanal2) != 0)
         return 0;
     RetineBuffereleRedate(canal1, canal2);
@@ -296,6 +299,7 @@ BENCH_CALLBACK CallTimerAfisGen(int, int, int event, void *, int, int)
     if (event == EVENT_TIMER_TICK) {
         AfiseazaGenerator();
         ArataStareaGenerator();
+        ArataRezolutia(generator, GENERATOR_REZOLUTIE, RezolutieAleasa());
         // Calibration may have changed on another panel since the amplitudes were last shown.
         ArataVoltiGenerator();
     }

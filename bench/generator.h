@@ -30,6 +30,8 @@ constexpr int GENERATOR_VOLTI_CANAL1 = 21;
 constexpr int GENERATOR_VOLTI_CANAL2 = 22;
 // Text indicator: while it runs, why the output is not delivering (else empty).
 constexpr int GENERATOR_STARE_IESIRE = 23;
+// Text indicator: the resolution chosen ("8 bits").
+constexpr int GENERATOR_REZOLUTIE = 90;
 
 // Signal types of the channel selectors (the ring's item index).
 constexpr int SEMNAL_SINUS = 0;

@@ -7,6 +7,7 @@
 #include "arrays.h"
 #include "calibrare.h"
 #include "general.h"
+#include "rezolutie.h"
 #include "synthesis.h"
 
 namespace {
@@ -178,6 +179,7 @@ BENCH_CALLBACK CallTimerAfisGenMA(int, int, int event, void *, int, int)
     if (event == EVENT_TIMER_TICK) {
         AfiseazaMA();
         ArataStareaMA();
+        ArataRezolutia(ma, MA_REZOLUTIE, RezolutieAleasa());
         // Amplitudes in volts when calibrated, following the fields and the calibration panel.
         ArataVoltiAmplitudine(ma, MA_AMPL_PURT, MA_VOLTI_PURT, 2);
     }

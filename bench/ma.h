@@ -29,6 +29,8 @@ constexpr int MA_STARE = 20;
 constexpr int MA_VOLTI_PURT = 21;
 // Text indicator: while it runs, why the output is not delivering (else empty).
 constexpr int MA_STARE_IESIRE = 22;
+// Text indicator: the resolution chosen ("8 bits").
+constexpr int MA_REZOLUTIE = 90;
 
 // Buffers of the modulation generators, shared by the AM and the FM/PM generator.
 extern double modulatoare[NumarEsantioaneGenerare];     // modulating signal

@@ -9,6 +9,7 @@
 #include "arrays.h"
 #include "calibrare.h"
 #include "general.h"
+#include "rezolutie.h"
 #include "generator.h"
 #include "ma.h"
 #include "synthesis.h"
@@ -172,6 +173,7 @@ BENCH_CALLBACK CallTimerAfisGenMFMP(int, int, int event, void *, int, int)
     if (event == EVENT_TIMER_TICK) {
         AfiseazaMFMP();
         ArataStareaMFMP();
+        ArataRezolutia(mfmp, MFMP_REZOLUTIE, RezolutieAleasa());
         // Amplitudes in volts when calibrated, following the fields and the calibration panel.
         ArataVoltiAmplitudine(mfmp, MFMP_AMPL_PURT, MFMP_VOLTI_PURT, 2);
         ArataVoltiAmplitudine(mfmp, MFMP_AMPL_MOD, MFMP_VOLTI_MOD, 1);

@@ -29,6 +29,8 @@ constexpr int MFMP_VOLTI_PURT = 20;
 constexpr int MFMP_VOLTI_MOD = 21;
 // Text indicator: while it runs, why the output is not delivering (else empty).
 constexpr int MFMP_STARE_IESIRE = 22;
+// Text indicator: the resolution chosen ("8 bits").
+constexpr int MFMP_REZOLUTIE = 90;
 
 // The value of 2 pi this generator uses in the index and in the carrier phase.
 constexpr double DoiPiMFMP = 6.2831852;

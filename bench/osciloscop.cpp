@@ -30,6 +30,8 @@ int numarBlocuriAchizitionate = 0;
 
 namespace {
 
+const Rezolutie *rezolutieBloc = &RezolutieDe(BITI_ESANTION);
+
 // 1 from the start of a continuous recording until its first block is taken.
 int inregistrareNoua = 1;
 
@@ -76,13 +78,17 @@ void PrimesteBlocAchizitionat(int urmeaza)
     Copy1D(bufferAchizAnteriorCanal2, LUNGIME_BLOC, bufferAchizAntepenultimCanal2);
     Copy1D(bufferAchizCanal1, LUNGIME_BLOC, bufferAchizAnteriorCanal1);
     Copy1D(bufferAchizCanal2, LUNGIME_BLOC, bufferAchizAnteriorCanal2);
-    wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal1, bufferAchizCanal1);
-    wiScale(LUNGIME_BLOC, BITI_ESANTION, 1.0, 0.0, bufferAchizBinCanal2, bufferAchizCanal2);
+    // A change of resolution closes the input at once, so every block taken is in the resolution chosen.
+    rezolutieBloc = &RezolutieAleasa();
+    wiScale(LUNGIME_BLOC, rezolutieBloc->biti, 1.0, 0.0, bufferAchizBinCanal1, bufferAchizCanal1);
+    wiScale(LUNGIME_BLOC, rezolutieBloc->biti, 1.0, 0.0, bufferAchizBinCanal2, bufferAchizCanal2);
     AdaugaInFlux(bufferAchizCanal1, bufferAchizCanal2, LUNGIME_BLOC, urmeaza);
     blocAnteriorContiguu = blocAchizContiguu;
     blocAchizContiguu = urmeaza ? 1 : 0;
     numarBlocuriAchizitionate++;
 }
+
+const Rezolutie &RezolutieBlocAchizitionat(void) { return *rezolutieBloc; }
 
 void AfiseazaBloculNou(void)
 {
@@ -124,6 +130,7 @@ BENCH_CALLBACK CallTimerAfisOsc(int, int, int event, void *, int, int)
 {
     if (event != EVENT_TIMER_TICK)
         return 0;
+    ArataRezolutia(osciloscop, OSCILOSCOP_REZOLUTIE, RezolutieAleasa());
     // An input that is not delivering leaves the last trace up, its readouts dimmed and the reason shown.
     static const int citiri[] = {OSCILOSCOP_FRECVENTA_CANAL1, OSCILOSCOP_FRECVENTA_CANAL2,
                                  OSCILOSCOP_MASURATORI_CANAL1, OSCILOSCOP_MASURATORI_CANAL2,

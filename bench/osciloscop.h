@@ -2,6 +2,7 @@
 // with the spectrum analyser, the block acquisition both instruments use, and its timer and close callbacks.
 #pragma once
 
+#include "rezolutie.h"
 #include "ui/userint.h"
 
 // Panel "osciloscop.uir", panel 1.
@@ -37,18 +38,23 @@ constexpr int OSCILOSCOP_CITIRE_CURSOARE = 31;  // text: cursor readouts
 constexpr int OSCILOSCOP_STARE_INTRARE = 32;   // text: why the input is not delivering, or empty
 constexpr int OSCILOSCOP_BAZA_TIMP = 33;        // ring: time base, by zoom or 50 µs to 1 s per division
 constexpr int OSCILOSCOP_RULARE = 34;           // switch: roll mode, at 100 ms per division and slower
+constexpr int OSCILOSCOP_REZOLUTIE = 90;       // text: the resolution chosen ("8 bits")
 
-// Every acquisition: one block of 2048 stereo frames at 44100 frames per second, 8 bits.
+// Every acquisition: one block of 2048 stereo frames at 44100 frames per second, in the resolution chosen
+// (rezolutie.h): 8 bits, BITI_ESANTION, until another is chosen.
 constexpr int LUNGIME_BLOC = 2048;
 constexpr double RATA_ESANTIONARE = 44100.0;
 constexpr int BITI_ESANTION = 8;
 
-// Raw block of each input channel: each 8-bit sample less 128 (-128 to 127). Channel 1 is the left input.
+// Raw block of each input channel, channel 1 the left input: each 8-bit sample less 128 (-128 to 127), or
+// each 16-bit sample as it is (-32768 to 32767).
 extern short bufferAchizBinCanal1[LUNGIME_BLOC];
 extern short bufferAchizBinCanal2[LUNGIME_BLOC];
-// The latest block scaled to fractions of full scale: raw / 127.
+// The latest block scaled to fractions of full scale: raw / 127, or raw / 32767 at 16 bits.
 extern double bufferAchizCanal1[LUNGIME_BLOC];
 extern double bufferAchizCanal2[LUNGIME_BLOC];
+// The resolution of the latest block: what its raw values and the figures drawn from it mean.
+const Rezolutie &RezolutieBlocAchizitionat(void);
 // Last measured frequency of each channel, Hz.
 extern double frecventaAchizCanal1;
 extern double frecventaAchizCanal2;
@@ -84,7 +90,8 @@ int AchizitioneazaBloc(void);
 void AfiseazaBloculNou(void);
 // Takes the block recorded into the raw buffers: the blocks held move back one place (the latest into the
 // previous-block buffers, the previous one before it), the new one is scaled into the scaled buffers and
-// counted. `urmeaza` is 1 when it follows the latest block held with no frame lost.
+// counted. `urmeaza` is 1 when it follows the latest block held with no frame lost. The raw buffers hold
+// samples of the resolution chosen, the one the input device is opened in.
 void PrimesteBlocAchizitionat(int urmeaza);
 
 // Stops any recording, closes the input device, undims the instrument's launcher on the main panel, hides

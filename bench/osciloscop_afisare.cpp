@@ -58,12 +58,15 @@ int declansareArmata = 0;
 std::chrono::steady_clock::time_point ultimaDeclansare;
 
 // A level in full scale as it is shown, never "-0.000".
-double NivelAratat(double fs) { return std::fabs(fs) < 5e-4 ? 0.0 : fs; }
+double NivelAratat(double fs)
+{
+    return std::fabs(fs) < 0.5 * std::pow(10.0, -RezolutieBlocAchizitionat().zecimaleFS) ? 0.0 : fs;
+}
 
 std::string TextFS(double fs, const char *unitate = "FS")
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f %s", NivelAratat(fs), unitate);
+    std::snprintf(text, sizeof text, "%.*f %s", RezolutieBlocAchizitionat().zecimaleFS, NivelAratat(fs), unitate);
     return text;
 }
 
@@ -233,8 +236,8 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
     double minim = 0.0;
     double maxim = 0.0;
     BlockExtremes(x, n, &minim, &maxim);
-    // A tenth of the swing, and at least half a step of the 8-bit input, keeps noise from re-triggering.
-    const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / 127.0);
+    // A tenth of the swing, and at least half a step of the samples, keeps noise from re-triggering.
+    const double histerezis = std::fmax((maxim - minim) / 10.0, 0.5 / RezolutieBlocAchizitionat().capatScala);
     int numar = 0;
     LevelCrossings(x, n, nivel, panta, histerezis, treceri.data(), n, &numar);
     const double inainte = preDeclansare ? FRACTIUNE_PRE_DECLANSARE * esantioane : 0.0;
@@ -270,7 +273,7 @@ std::string TextMasuratori(const double *buffer, int n, int canal, const char *u
         return unitateMath ? TextFS(valoare, unitateMath) : TextNivelMasurat(valoare, canal);
     };
     WaveformMeasurements m{};
-    MeasureWaveform(buffer, n, RATA_ESANTIONARE, &m);
+    MeasureWaveformWithStep(buffer, n, RATA_ESANTIONARE, 1.0 / RezolutieBlocAchizitionat().capatScala, &m);
     char hz[32] = "no frequency";
     if (m.hasPeriod)
         std::snprintf(hz, sizeof hz, "%.2f Hz", m.frequency);

@@ -13,12 +13,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The block last drawn: raw samples (8-bit sample less 128) and the values the screen shows (raw / 127).
+// The block last drawn: raw samples (an 8-bit sample less 128, or a 16-bit sample), the bits they have and
+// the values the screen shows (raw / 127 or raw / 32767).
 short blocAfisatBinCanal1[LUNGIME_BLOC];
 short blocAfisatBinCanal2[LUNGIME_BLOC];
+int blocAfisatBiti = BITI_ESANTION;
 double blocAfisatCanal1[LUNGIME_BLOC];
 double blocAfisatCanal2[LUNGIME_BLOC];
 int blocAfisatExista = 0;
@@ -47,10 +50,17 @@ const char *MotivWavora(int stare, int eroare)
     }
 }
 
-// 8-bit WAV samples are unsigned: the raw value plus 128.
-unsigned char OctetWav(short brut)
+// Appends a raw sample as a WAV file holds it: 8 bits unsigned (the raw value plus 128), 16-bit
+// ones signed, little-endian.
+void AdaugaEsantionWav(std::vector<unsigned char> &cadre, short brut, int biti)
 {
-    return static_cast<unsigned char>(std::clamp(brut + 128, 0, 255));
+    if (biti == 8) {
+        cadre.push_back(static_cast<unsigned char>(std::clamp(brut + 128, 0, 255)));
+        return;
+    }
+    const auto cuvant = static_cast<unsigned short>(brut);
+    cadre.push_back(static_cast<unsigned char>(cuvant & 0xFF));
+    cadre.push_back(static_cast<unsigned char>(cuvant >> 8));
 }
 
 std::string TextCsv()
@@ -76,6 +86,7 @@ void RetineBlocAfisat(void)
 {
     std::copy(bufferAchizBinCanal1, bufferAchizBinCanal1 + LUNGIME_BLOC, blocAfisatBinCanal1);
     std::copy(bufferAchizBinCanal2, bufferAchizBinCanal2 + LUNGIME_BLOC, blocAfisatBinCanal2);
+    blocAfisatBiti = RezolutieBlocAchizitionat().biti;
     std::copy(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC, blocAfisatCanal1);
     std::copy(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC, blocAfisatCanal2);
     mathAfisata = CitesteSetariMath();
@@ -88,12 +99,14 @@ int SalveazaBlocAfisatWav(const char *cale)
 {
     if (!blocAfisatExista)
         return Refuza(cale, "no trace has been shown yet");
-    unsigned char cadre[2 * LUNGIME_BLOC];
+    std::vector<unsigned char> cadre;
+    cadre.reserve(2 * LUNGIME_BLOC * (blocAfisatBiti / 8));
     for (int i = 0; i < LUNGIME_BLOC; i++) {
-        cadre[2 * i] = OctetWav(blocAfisatBinCanal1[i]);
-        cadre[2 * i + 1] = OctetWav(blocAfisatBinCanal2[i]);
+        AdaugaEsantionWav(cadre, blocAfisatBinCanal1[i], blocAfisatBiti);
+        AdaugaEsantionWav(cadre, blocAfisatBinCanal2[i], blocAfisatBiti);
     }
-    const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION, cadre, sizeof cadre);
+    const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), blocAfisatBiti, cadre.data(),
+                                   static_cast<unsigned int>(cadre.size()));
     if (stare != 0)
         return Refuza(cale, MotivWavora(stare, errno));
     return 0;

@@ -1,8 +1,8 @@
 // Saving the oscilloscope's trace: the block the screen shows (kept when it is drawn, so a frozen or
-// untriggered screen is saved as it stands) as a WAV file in the block's own format (2 channels, 8 bits,
-// 44100 frames per second, through Wavora's WAV writer) or as CSV: time in s from the block's first sample
-// and each channel in full scale, and the math trace when it is on, after a header line. The WAV file holds
-// the two channels only.
+// untriggered screen is saved as it stands) as a WAV file in the block's own format (2 channels, the bits
+// it was acquired in, 44100 frames per second, through Wavora's WAV writer) or as CSV: time in s from the
+// block's first sample and each channel in full scale, and the math trace when it is on, after a header
+// line. The WAV file holds the two channels only.
 #pragma once
 
 #include "ui/userint.h"

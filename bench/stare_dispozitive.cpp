@@ -4,6 +4,7 @@
 #include "general.h"
 #include "generator.h"
 #include "osciloscop.h"
+#include "rezolutie.h"
 
 #include "Wavora.h"
 
@@ -27,8 +28,8 @@ struct Directie {
     Ceas::time_point ultimaIncercare;
 };
 
-int deschideIntrarea() { return wiOpen(2, static_cast<int>(RATA_ESANTIONARE), BITI_ESANTION); }
-int deschideIesirea() { return woOpen(2, static_cast<int>(RataEsantionareGenerare), 8); }
+int deschideIntrarea() { return wiOpen(2, static_cast<int>(RATA_ESANTIONARE), RezolutieAleasa().biti); }
+int deschideIesirea() { return woOpen(2, static_cast<int>(RataEsantionareGenerare), RezolutieAleasa().biti); }
 
 void inchideIntrarea()
 {

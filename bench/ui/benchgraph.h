@@ -61,6 +61,8 @@ public:
     bool hasSquareDivisions() const;
 
     void setLogarithmic(bool logarithmic);
+    // The logarithmic axis's floor: where it starts, and where values below it are drawn.
+    void setLogFloor(double floor);
     bool isLogarithmic() const { return logarithmic_; }
     // The panel file's y range and title again (after setAxisRange).
     void restoreYAxis();
@@ -134,6 +136,8 @@ private:
 
     // Plots (benchgraph_plots.cpp).
     void drawSamples(Plot &plot);
+    // Every plot drawn again on the power axis as it now is, the cursor snapped again, the axes redone.
+    void redrawSamples();
     void retire(Plot &plot);
     void followPlots();
     double drawnY(double y) const;  // where y is drawn: at the floor when a logarithmic axis cannot show it

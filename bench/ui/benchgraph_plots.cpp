@@ -1,5 +1,6 @@
 // The plots of the graph control: points copied, curves taken again from deleted plots, values below the
-// floor of a logarithmic axis drawn at it, and an x axis that follows the points drawn.
+// floor of a logarithmic axis drawn at it (a floor the program may move), and an x axis that follows the
+// points drawn.
 #include "benchgraph.h"
 
 #include "column_curve.h"
@@ -147,6 +148,21 @@ void BenchGraph::setLogarithmic(bool logarithmic)
     if (logarithmic == logarithmic_)
         return;
     logarithmic_ = logarithmic;
+    redrawSamples();
+}
+
+void BenchGraph::setLogFloor(double floor)
+{
+    if (floor == logFloor_ && floor == yLogMin_)
+        return;
+    logFloor_ = floor;
+    yLogMin_ = floor;
+    if (logarithmic_)
+        redrawSamples();
+}
+
+void BenchGraph::redrawSamples()
+{
     for (Plot &plot : plots_)
         drawSamples(plot);
     if (cursor_ && cursorPlot_ < plots_.size())

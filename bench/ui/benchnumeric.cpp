@@ -52,6 +52,15 @@ void BenchNumeric::setShownDecimals(int decimals)
     setDecimals(QDoubleSpinBox::decimals());  // redraws the text in the new form, value unchanged
 }
 
+void BenchNumeric::setHeldDecimals(int decimals)
+{
+    if (decimals == QDoubleSpinBox::decimals())
+        return;
+    setDecimals(decimals);
+    updateGeometry();
+    fitReadout();
+}
+
 void BenchNumeric::setSignificantDigits(int digits)
 {
     significantDigits_ = digits;

@@ -27,6 +27,9 @@ public:
 
     int shownDecimals() const { return shownDecimals_; }
     void setShownDecimals(int decimals);
+    // The decimals held (and shown, unless fewer are asked to show), changed by the program: a readout keeps
+    // the room its widest value then needs.
+    void setHeldDecimals(int decimals);
     int significantDigits() const { return significantDigits_; }
     void setSignificantDigits(int digits);
     // A readout whose unit changes (a spectrum's power in dBFS or full scale²) keeps the room its widest

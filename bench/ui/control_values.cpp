@@ -234,6 +234,14 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
     case ATTR_DIMMED:
         widget->setEnabled(value == 0);
         return 0;
+    case ATTR_PRECISION:
+        if (auto *numeric = qobject_cast<BenchNumeric *>(widget)) {
+            if (value < 0 || value > 15)
+                return UIEBadArgument;
+            numeric->setHeldDecimals(value);
+            return 0;
+        }
+        return UIEWrongControlKind;
     case ATTR_LIN_LOG:
         if (auto *graph = qobject_cast<BenchGraph *>(widget)) {
             graph->setLogarithmic(value != 0);
@@ -273,6 +281,20 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
     default:
         return UIEBadArgument;
     }
+}
+
+int SetCtrlAttribute(int panel, int control, int attribute, double value)
+{
+    QWidget *widget = nullptr;
+    if (const int status = lookup(panel, control, widget))
+        return status;
+    if (attribute != ATTR_LOG_FLOOR || !std::isfinite(value) || !(value > 0))
+        return UIEBadArgument;
+    auto *graph = qobject_cast<BenchGraph *>(widget);
+    if (!graph)
+        return UIEWrongControlKind;
+    graph->setLogFloor(value);
+    return 0;
 }
 
 int SetCtrlAttribute(int panel, int control, int attribute, const char *value)

@@ -14,8 +14,12 @@ constexpr int EVENT_LIST_OPENING = 40;  // rings: the list is about to open (ref
 
 // Control attributes.
 constexpr int ATTR_DIMMED = 500;
+constexpr int ATTR_PRECISION = 501;  // numerics: the decimals a value is held and shown with (0 to 15)
 constexpr int ATTR_LIN_LOG = 1096;  // graphs: 1 logarithmic power axis, 0 linear
 constexpr int ATTR_X_LOG = 1097;    // frequency graphs: 1 logarithmic frequency axis, 0 linear
+// Number attribute of graphs: the floor of the logarithmic power axis, where it starts and where values
+// below it are drawn (the panel file's logFloor and yLogMin until set).
+constexpr int ATTR_LOG_FLOOR = 1098;
 constexpr int ATTR_MEASURE_CURSORS = 1200;  // graphs with measureCursors: 1 shows the four cursors, 0 hides
 constexpr int ATTR_SQUARE_DIVISIONS = 1201;  // graphs: 1 keeps every division as wide as high, 0 fills the room
 constexpr int ATTR_GRAPH_MARKERS = 1202;  // graphs: markers shown, 0 none, 1 marker 1, 2 markers 1 and 2
@@ -60,6 +64,8 @@ int SetCtrlVal(int panel, int control, const char *text);
 int SetCtrlAttribute(int panel, int control, int attribute, int value);
 // The control that holds the keyboard focus, or holds the widget that does; 0 when none of the panel's does.
 int GetActiveCtrl(int panel);
+// Number attributes (ATTR_LOG_FLOOR): a positive finite value. Setting the value a graph has costs nothing.
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
 
 // Rings whose items carry text values. Filling a ring commits nothing, and it keeps the item whose value
 // was current when that value is among the new items. Index -1 appends.

@@ -98,11 +98,11 @@ void takeBlock(const std::vector<double> &left, const std::vector<double> &right
 
 void takeBlock(const std::vector<double> &recording, int block) { takeBlock(recording, recording, block); }
 
-void playSignal(const std::vector<double> &left, const std::vector<double> &right)
+void playSignal(const std::vector<double> &left, const std::vector<double> &right, int bits)
 {
     stopSignal();
     double rate = 0.0;
-    woGenerateWaveform(2, static_cast<int>(left.size()), RATA_ESANTIONARE, BITI_ESANTION, -1, &rate, left.data(),
+    woGenerateWaveform(2, static_cast<int>(left.size()), RATA_ESANTIONARE, bits, -1, &rate, left.data(),
                        right.data(), &outputTask);
 }
 

@@ -2,6 +2,8 @@
 // loopback cable, waits for the instruments' next block and next display tick, and what their controls show.
 #pragma once
 
+#include "osciloscop.h"
+
 #include <QString>
 #include <functional>
 #include <ostream>
@@ -30,8 +32,8 @@ std::vector<double> tones(const std::vector<Tone> &list, int frames = 2048);
 // unless `follows`.
 void recordForAnalyser(const std::vector<double> &left, const std::vector<double> &right, bool follows,
                        const std::function<void()> &afterEach);
-// Loops the two channels on the output until stopSignal (or the next playSignal).
-void playSignal(const std::vector<double> &left, const std::vector<double> &right);
+// Loops the two channels on the output, in `bits` bits, until stopSignal (or the next playSignal).
+void playSignal(const std::vector<double> &left, const std::vector<double> &right, int bits = BITI_ESANTION);
 // Stops and closes the output: the input hears silence.
 void stopSignal();
 

@@ -6,6 +6,7 @@
 // named with the system's reason in a message box while the old file stays whole.
 #include "oscilloscope_fixture.h"
 #include "osciloscop_export.h"
+#include "rezolutie.h"
 #include "save_checks.h"
 #include "scratch_mount.h"
 #include "ui_driver.h"
@@ -75,10 +76,11 @@ protected:
         Oscilloscope::TearDown();
     }
 
-    // Freezes a screen showing 1000 Hz and 90 Hz, then lets silent blocks arrive behind it.
-    std::vector<BenchGraph::DrawnPlot> freezeAKnownTrace()
+    // Freezes a screen showing 1000 Hz and 90 Hz, played in `bits` bits, then lets silent blocks arrive
+    // behind it.
+    std::vector<BenchGraph::DrawnPlot> freezeAKnownTrace(int bits = BITI_ESANTION)
     {
-        playSignal(sineLoop(4410, 100, 0.8), sineLoop(4410, 9, 0.5));
+        playSignal(sineLoop(4410, 100, 0.8), sineLoop(4410, 9, 0.5), bits);
         EXPECT_TRUE(awaitFreshOscilloscope());
         uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);
         stopSignal();
@@ -156,6 +158,44 @@ TEST_F(OscilloscopeExport, WavIsTheFrozenBlockInItsOwnFormatForWavoraAndPython)
     EXPECT_EQ(frames, 2048);
 
     EXPECT_EQ(readWithPython(path), "2 1 44100 2048\n" + hexOf(data) + "\n");
+}
+
+// A block acquired at 16 bits is saved in 16 bits: signed little-endian samples, the raw values the screen
+// shows as raw / 32767.
+TEST_F(OscilloscopeExport, WavOfASixteenBitBlockHoldsItsSixteenBitsForPython)
+{
+    struct SixteenBits {
+        SixteenBits()
+        {
+            AlegeBitii(16);
+            wiClose();  // the next tick opens the input in 16 bits
+        }
+        ~SixteenBits()
+        {
+            AlegeBitii(8);
+            wiClose();
+        }
+    } sixteenBits;
+    const auto drawn = freezeAKnownTrace(16);
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_EQ(RezolutieBlocAchizitionat().biti, 16);
+    const std::string path = folder + "/trace16.wav";
+    ASSERT_EQ(SalveazaBlocAfisatWav(path.c_str()), 0);
+
+    // What the file must hold: the raw values the screen shows as raw / 32767, frame by frame.
+    std::vector<unsigned char> frames;
+    bool finerThanEightBits = false;
+    for (size_t i = 0; i < 2048; i++) {
+        for (const auto &channel : drawn) {
+            const auto raw = static_cast<short>(std::lround(channel.y[i] * 32767.0));
+            ASSERT_DOUBLE_EQ(raw / 32767.0, channel.y[i]) << "frame " << i;
+            frames.push_back(static_cast<unsigned char>(raw & 0xFF));
+            frames.push_back(static_cast<unsigned char>((raw >> 8) & 0xFF));
+            finerThanEightBits = finerThanEightBits || raw % 256 != 0;
+        }
+    }
+    EXPECT_TRUE(finerThanEightBits) << "the trace holds steps no 8-bit sample has";
+    EXPECT_EQ(readWithPython(path), "2 2 44100 2048\n" + hexOf(frames) + "\n");
 }
 
 TEST_F(OscilloscopeExport, FilesThatCannotBeWrittenAreRefusedWithOneLine)

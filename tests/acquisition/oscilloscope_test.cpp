@@ -40,7 +40,7 @@ TEST_F(Oscilloscope, ReadsTheFrequencyOfEachChannelAndDrawsBothTraces)
         EXPECT_EQ(plot.x.front(), 0.0);
         EXPECT_DOUBLE_EQ(plot.x.back(), 2047 * 1000.0 / 44100.0);
         for (double y : plot.y) {
-            // Scaled 8-bit samples: whole multiples of 1/127 within the input's range.
+            // Scaled 8 bits: whole multiples of 1/127 within the input's range.
             ASSERT_GE(y, -128.0 / 127.0);
             ASSERT_LE(y, 1.0);
             ASSERT_NEAR(y * 127.0, std::round(y * 127.0), 1e-9);

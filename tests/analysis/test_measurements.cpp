@@ -58,7 +58,7 @@ TEST(Crossings, ASlowQuantisedEdgeIsFittedByALine)
 }
 
 // A burst of a sine rising from silence through a level above it: the silence before the burst and the
-// bend of the sine within the fit's band do not move the crossing, exact or in 8-bit samples, wherever the
+// bend of the sine within the fit's band do not move the crossing, exact or in 8 bits, wherever the
 // crossing falls between two samples.
 TEST(Crossings, ABurstFromSilenceIsLocatedWithinATenthOfASample)
 {

@@ -99,7 +99,7 @@ inline void Tick(CtrlCallbackPtr tick, int panel, int control)
     tick(panel, control, EVENT_TIMER_TICK, nullptr, 0, 0);
 }
 
-// Both channels of one 2048-frame block, as raw 8-bit samples less 128.
+// Both channels of one 2048-frame block, as raw 8 bits less 128.
 struct Block {
     std::vector<short> left, right;
 };

@@ -4,6 +4,7 @@
 // and the channel keeps what it had.
 #include "forma_wav.h"
 #include "generation_fixture.h"
+#include "rezolutie.h"
 
 #include <QAction>
 #include <QMenu>
@@ -114,6 +115,41 @@ TEST_F(WavWaveform, FileOfOneBlockAtOnePeriodPlaysSampleForSample)
     for (int i = 0; i < N; i++)
         ASSERT_NEAR(bufferGenerareCanal1[i], 0.5 * (i % 256 - 128) / 127.0, Tolerance) << i;
     EXPECT_TRUE(HearsLoop(Record(), bufferGenerareCanal1, bufferGenerareCanal2));
+}
+
+// At 16 bits a 16-bit file plays every one of its bits: each sample read as raw / 32767 comes back from
+// trunc(x * 32767) as the same raw value.
+TEST_F(WavWaveform, SixteenBitFilePlayedAtSixteenBitsKeepsEverySample)
+{
+    struct SixteenBits {
+        SixteenBits() { AlegeBitii(16); }
+        ~SixteenBits() { AlegeBitii(8); }
+    } sixteenBits;
+    // Every step of the 16 bits in turn, both ends of the range included.
+    std::vector<short> samples(N);
+    for (int i = 0; i < N; i++)
+        samples[i] = static_cast<short>((i * 40503 + 7) % 65536 - 32768);
+    samples[1] = 32767;
+    samples[2] = -32768;
+    std::vector<unsigned char> bytes(2 * N);
+    woFromBuffers(samples.data(), nullptr, bytes.data(), N, 1, 16);
+    const std::string path = folder + "/sixteen.wav";
+    ASSERT_EQ(wfSaveFrames(path.c_str(), 1, 44100, 16, bytes.data(), unsigned(bytes.size())), 0);
+    ASSERT_EQ(IncarcaFormaWav(1, path.c_str()), 0);
+    uitest::click(generator, GENERATOR_START_STOP);
+
+    wiOpen(2, 44100, 16);
+    Block heard{std::vector<short>(N), std::vector<short>(N)};
+    int frames = 0;
+    ASSERT_EQ(wiRecord(N, &frames, heard.left.data(), heard.right.data()), 0);
+    wiClose();
+    bool found = false;
+    for (int offset = 0; offset < N && !found; offset++) {
+        found = true;
+        for (int i = 0; i < N && found; i++)
+            found = heard.left[i] == samples[(i + offset) % N];
+    }
+    EXPECT_TRUE(found) << "channel 1 heard is the file's samples, every bit of them, from some frame on";
 }
 
 TEST_F(WavWaveform, OnePeriodFileIsResampledToTheChannelsWholePeriods)

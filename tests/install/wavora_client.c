@@ -1,5 +1,5 @@
 /* A program of someone else's, built against the installed Wavora with pkg-config: it checks the library's
- * version, describes and lists the wave devices, opens a missing one, and scales a few 8-bit samples,
+ * version, describes and lists the wave devices, opens a missing one, and scales a few 8 bits,
  * printing one line for each. */
 #include <Wavora.h>
 

@@ -1,4 +1,4 @@
-// Sample conversion of playback, without a device: normalised doubles to 16-bit samples, and channel arrays
+// Sample conversion of playback, without a device: normalised doubles to 16 bits, and channel arrays
 // interleaved into raw bytes.
 #include "wavora_state.h"
 
