@@ -12,14 +12,23 @@ int MinMaxEnvelope(const double *x, int n, int columns, double *positions, doubl
     for (int column = 0; column < columns; column++) {
         const int first = static_cast<int>(static_cast<long long>(column) * n / columns);
         const int end = static_cast<int>(static_cast<long long>(column + 1) * n / columns);
-        int lowest = first;
-        int highest = first;
-        for (int i = first + 1; i < end; i++) {
-            // A NaN compares false and is never taken; one at the start gives way to the first number.
-            if (x[i] < x[lowest] || x[lowest] != x[lowest])
+        // A NaN compares false and is never taken; the extremes start at the column's first number.
+        int start = first;
+        while (start + 1 < end && x[start] != x[start])
+            start++;
+        int lowest = start;
+        int highest = start;
+        double low = x[start];
+        double high = x[start];
+        for (int i = start + 1; i < end; i++) {
+            const double v = x[i];
+            if (v < low) {
+                low = v;
                 lowest = i;
-            if (x[i] > x[highest] || x[highest] != x[highest])
+            } else if (v > high) {
+                high = v;
                 highest = i;
+            }
         }
         const int earlier = lowest < highest ? lowest : highest;
         const int later = lowest < highest ? highest : lowest;
