@@ -57,6 +57,7 @@ void BenchNumeric::setHeldDecimals(int decimals)
     if (decimals == QDoubleSpinBox::decimals())
         return;
     setDecimals(decimals);
+    lastShown = LastShown{};  // what it held was rounded to the old decimals: the next value is shown anew
     updateGeometry();
     fitReadout();
 }

@@ -195,6 +195,30 @@ TEST_F(RuntimePanel, LogAxisDrawsZeroAndNegativeValuesAtTheFloor)
     EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y[1], 1e-6);
 }
 
+// The program may move the floor: the axis then starts there and values below it are drawn at it.
+TEST_F(RuntimePanel, LogFloorSetByTheProgramMovesTheAxisAndWhereLowValuesAreDrawn)
+{
+    BenchGraph *graph = uitest::graph(panel, RUNTIME_LOG_GRAPH);
+    const double power[] = {0, 1e-9, 1e-13, 0.5};
+    PlotY(panel, RUNTIME_LOG_GRAPH, power, 4, VAL_DOUBLE, 0, 0, 0, 1, VAL_RED);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y, (std::vector<double>{1e-6, 1e-6, 1e-6, 0.5}));
+
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LOG_FLOOR, 1e-12), 0);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y, (std::vector<double>{1e-12, 1e-9, 1e-12, 0.5}));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(graph->axisScaleDiv(QwtPlot::yLeft).lowerBound(), 1e-12);
+
+    for (double refused : {0.0, -1e-6, double(NAN), double(INFINITY)})
+        EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LOG_FLOOR, refused), UIEBadArgument);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_BUTTON, ATTR_LOG_FLOOR, 1e-6), UIEWrongControlKind);
+    // On a linear axis the floor waits for the next logarithmic one.
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LIN_LOG, 0), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LOG_FLOOR, 1e-8), 0);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y[0], 0.0);
+    ASSERT_EQ(SetCtrlAttribute(panel, RUNTIME_LOG_GRAPH, ATTR_LIN_LOG, 1), 0);
+    EXPECT_EQ(uitest::graphPlots(panel, RUNTIME_LOG_GRAPH)[0].y, (std::vector<double>{1e-8, 1e-8, 1e-8, 0.5}));
+}
+
 TEST_F(RuntimePanel, GraphHasTenHorizontalDivisionsAndItsFileRanges)
 {
     BenchGraph *graph = uitest::graph(panel, RUNTIME_GRAPH);

@@ -322,6 +322,32 @@ TEST_F(RuntimePanel, SetCtrlValShowsValuesWithoutCommitting)
     EXPECT_EQ(toggle, 1);
 }
 
+// The program may give a readout more decimals than its file does: the value is held with them too, and
+// the readout widens for its widest text.
+TEST_F(RuntimePanel, PrecisionAttributeChangesTheDecimalsAReadoutHolds)
+{
+    auto *readout = qobject_cast<QDoubleSpinBox *>(uitest::control(panel, RUNTIME_INDICATOR));
+    ASSERT_NE(readout, nullptr);
+    ASSERT_LT(readout->decimals(), 5) << "the file's readout holds too few decimals for 0.00091";
+    double held = 0;
+    SetCtrlVal(panel, RUNTIME_INDICATOR, 0.00091);
+    GetCtrlVal(panel, RUNTIME_INDICATOR, &held);
+    EXPECT_NE(held, 0.00091);
+    const int width = readout->minimumWidth();
+
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_INDICATOR, ATTR_PRECISION, 5), 0);
+    SetCtrlVal(panel, RUNTIME_INDICATOR, 0.00091);
+    GetCtrlVal(panel, RUNTIME_INDICATOR, &held);
+    EXPECT_DOUBLE_EQ(held, 0.00091);
+    EXPECT_GT(readout->minimumWidth(), width);
+    EXPECT_TRUE(eventsBesideTimer().empty());
+
+    for (int refused : {-1, 16})
+        EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_INDICATOR, ATTR_PRECISION, refused), UIEBadArgument);
+    EXPECT_EQ(readout->decimals(), 5);
+    EXPECT_EQ(SetCtrlAttribute(panel, RUNTIME_GRAPH, ATTR_PRECISION, 5), UIEWrongControlKind);
+}
+
 TEST_F(RuntimePanel, OperationsRefuseUnknownPanelsControlsAndKinds)
 {
     double value = 0;
