@@ -338,6 +338,36 @@ TEST_F(OscilloscopeStream, RollEndsAtTheLatestFrameAndScrollsUntilFrozen)
     EXPECT_EQ(plots()[0].y.back(), bufferAchizCanal1[LUNGIME_BLOC - 1]);
 }
 
+// Rolling on the loopback cable, hearing a frame counter (a ramp of 251 frames) on both channels: after
+// every block drawn, the newest point is the latest frame recorded, at the right edge, and every point
+// is the count its distance from it says (the screen's frames follow one another).
+TEST_F(OscilloscopeStream, OnTheLoopbackCableRollEndsAtTheLatestFrame)
+{
+    std::vector<double> counter(251 * 8);
+    for (size_t i = 0; i < counter.size(); i++)
+        counter[i] = (static_cast<double>(i % 251) - 125.0) / 127.0;
+    playSignal(counter, counter);
+    chooseTimeBase(item100ms);
+    SetCtrlVal(osciloscop, OSCILOSCOP_RULARE, 1);
+    ASSERT_TRUE(awaitFreshOscilloscope());
+    const double samples = screenSamples(item100ms);
+    for (int drawn = 0; drawn < 10; drawn++) {
+        SCOPED_TRACE(drawn);
+        ASSERT_TRUE(awaitOscilloscopeDisplays(1));
+        const auto trace = plots()[0];
+        const double perSample = edge() / samples;
+        EXPECT_EQ(trace.y.back(), bufferAchizCanal1[LUNGIME_BLOC - 1]);
+        EXPECT_NEAR(trace.x.back(), (samples - 1) * perSample, 1e-9);
+        EXPECT_EQ(labelText(OSCILOSCOP_STARE_DECLANSARE), "Roll");
+        const long long latest = std::lround(trace.y.back() * 127.0) + 125;
+        for (size_t k = 0; k < trace.x.size(); k++) {
+            const long long back = std::llround(samples - 1 - trace.x[k] / perSample);
+            const long long count = ((latest - back) % 251 + 251) % 251;
+            ASSERT_EQ(std::lround(trace.y[k] * 127.0) + 125, count) << "point " << k << ", " << back << " frames back";
+        }
+    }
+}
+
 // On the loopback cable: a 2 Hz sine on channel 1 and a frame counter (a ramp of 225 frames) on channel 2,
 // at 1 s/div untriggered. The screen drawn once 10 s are recorded holds 20 periods of the sine, and every
 // point of the counter is the count its time on the screen says: no frame missing or doubled.
