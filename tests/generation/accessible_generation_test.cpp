@@ -16,20 +16,28 @@ struct Generator {
     int *handle;
     int *enable;
     int startStop, state, graph1, graph2, close;
+    void (*periodic)(int panel);
 };
 
 void PrintTo(const Generator &g, std::ostream *out) { *out << g.file; }
 
 const Generator generators[] = {
     {"generator.uir", &generator, &generationEnable, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_GRAPH_CANAL1,
-     GENERATOR_GRAPH_CANAL2, GENERATOR_ON_OFF},
-    {"MA.uir", &ma, &MAEnable, MA_START_STOP, MA_STARE, MA_GRAPH_CANAL1, MA_GRAPH_CANAL2, MA_ON_OFF},
-    {"MF_MP.uir", &mfmp, &MFMPEnable, MFMP_START_STOP, MFMP_STARE, MFMP_GRAPH_CANAL1, MFMP_GRAPH_CANAL2, MFMP_ON_OFF},
+     GENERATOR_GRAPH_CANAL2, GENERATOR_ON_OFF, SineOnBothChannels},
+    {"MA.uir", &ma, &MAEnable, MA_START_STOP, MA_STARE, MA_GRAPH_CANAL1, MA_GRAPH_CANAL2, MA_ON_OFF,
+     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE>},
+    {"MF_MP.uir", &mfmp, &MFMPEnable, MFMP_START_STOP, MFMP_STARE, MFMP_GRAPH_CANAL1, MFMP_GRAPH_CANAL2, MFMP_ON_OFF,
+     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE>},
 };
 
 class AccessibleGenerator : public ::testing::TestWithParam<Generator> {
 protected:
-    void SetUp() override { OpenPanel(*GetParam().handle, GetParam().file); }
+    void SetUp() override
+    {
+        OpenPanel(*GetParam().handle, GetParam().file);
+        if (!HasFatalFailure())
+            GetParam().periodic(*GetParam().handle);
+    }
     void TearDown() override
     {
         if (*GetParam().handle > 0)

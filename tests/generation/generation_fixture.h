@@ -81,6 +81,24 @@ inline void PickItem(int panel, int control, int index)
         ring->setCurrentIndex(index);
 }
 
+// Signals with a frequency to hear and to tell, set whatever an earlier test of the process left chosen
+// (noise, a carrier of 0 Hz or a period longer than the buffer has none): a 1 kHz sine on both of the
+// function generator's channels, or a 107.67 Hz tone modulating a 1033.59 Hz carrier.
+inline void SineOnBothChannels(int panel)
+{
+    for (int channel : {GENERATOR_TIP_SEMNAL_CANAL1, GENERATOR_TIP_SEMNAL_CANAL2})
+        PickItem(panel, channel, SEMNAL_SINUS);
+    for (int frequency : {GENERATOR_FRECVENTA_CANAL1, GENERATOR_FRECVENTA_CANAL2})
+        TypeAndCommit(panel, frequency, 1000.0);
+}
+
+template <int Modulating, int Carrier>
+void ToneModulatingACarrier(int panel)
+{
+    TypeAndCommit(panel, Modulating, 107.67);
+    TypeAndCommit(panel, Carrier, 1033.59);
+}
+
 inline double Value(int panel, int control)
 {
     double value = -12345.0;

@@ -16,12 +16,16 @@ struct Generator {
     const char *file;
     int *handle;
     int startStop, state, hold1, hold2;
+    void (*periodic)(int panel);
 };
 
 const Generator generators[] = {
-    {"generator.uir", &generator, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_ASC_ECRAN1, GENERATOR_ASC_ECRAN2},
-    {"MA.uir", &ma, MA_START_STOP, MA_STARE, MA_ASC_CANAL1, MA_ASC_CANAL2},
-    {"MF_MP.uir", &mfmp, MFMP_START_STOP, MFMP_STARE, MFMP_ASC_CANAL1, MFMP_ASC_CANAL2},
+    {"generator.uir", &generator, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_ASC_ECRAN1, GENERATOR_ASC_ECRAN2,
+     SineOnBothChannels},
+    {"MA.uir", &ma, MA_START_STOP, MA_STARE, MA_ASC_CANAL1, MA_ASC_CANAL2,
+     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE>},
+    {"MF_MP.uir", &mfmp, MFMP_START_STOP, MFMP_STARE, MFMP_ASC_CANAL1, MFMP_ASC_CANAL2,
+     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE>},
 };
 
 class GeneratorKeys : public ::testing::TestWithParam<Generator> {
@@ -32,6 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         panel = *GetParam().handle;
+        GetParam().periodic(panel);
         SetSwitch(panel, GetParam().hold1, false);
         SetSwitch(panel, GetParam().hold2, false);
     }
