@@ -197,12 +197,35 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
-// A graph: one chart with the graph's caption as its name and, as its description, what the
-// instrument says it shows (SetCtrlAttribute with ATTR_ACCESSIBLE_DESCRIPTION). Its axes and canvas
-// are parts of it.
-class GraphAccessible : public QAccessibleWidget {
+// A graph, or its canvas: while the graph shows markers, its description and its value also carry the
+// marker readout the canvas shows, line for line after what the instrument says (SetCtrlAttribute with
+// ATTR_ACCESSIBLE_DESCRIPTION), so the markers are read as they are seen; the canvas, which has the
+// focus while the keys move a marker, tells them too. Without markers both read as any widget does.
+class MarkerReadoutAccessible : public QAccessibleWidget {
 public:
-    explicit GraphAccessible(BenchGraph *graph) : QAccessibleWidget(graph, QAccessible::Chart) {}
+    MarkerReadoutAccessible(QWidget *widget, const BenchGraph *graph, QAccessible::Role role)
+        : QAccessibleWidget(widget, role), graph_(graph)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString told = QAccessibleWidget::text(kind);
+        const QString markers = graph_->markerReadout();
+        if (markers.isEmpty() || (kind != QAccessible::Description && kind != QAccessible::Value))
+            return told;
+        return told.isEmpty() ? markers : told + '\n' + markers;
+    }
+
+private:
+    const BenchGraph *graph_;
+};
+
+// A graph: one chart with the graph's caption as its name and, as its description, what the
+// instrument says it shows, with the markers' readout while they show. Its axes and canvas are parts of it.
+class GraphAccessible : public MarkerReadoutAccessible {
+public:
+    explicit GraphAccessible(BenchGraph *graph) : MarkerReadoutAccessible(graph, graph, QAccessible::Chart) {}
 
     int childCount() const override { return 0; }
     QAccessibleInterface *child(int) const override { return nullptr; }
@@ -225,6 +248,9 @@ QAccessibleInterface *controlFactory(const QString &className, QObject *object)
     if (className == QLatin1String("BenchGraph"))
         if (auto *graph = qobject_cast<BenchGraph *>(object))
             return new GraphAccessible(graph);
+    if (className == QLatin1String("QwtPlotCanvas"))
+        if (auto *graph = qobject_cast<BenchGraph *>(object->parent()))
+            return new MarkerReadoutAccessible(graph->canvas(), graph, QAccessible::Client);
     return nullptr;
 }
 

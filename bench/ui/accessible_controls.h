@@ -2,7 +2,7 @@
 // file, else its row label, else its own text; qualified by its group's title where two would share a
 // name), every row label the buddy of its field; readouts (read-only numerics) as read-only text with
 // no Increase or Decrease action; rings named by their caption, not by the item shown, which is their
-// value and description; graphs as charts with a name and a description; text indicators read with their caption; switches and buttons whose
+// value and description; graphs as charts with a name and a description (and the markers' readout while they show); text indicators read with their caption; switches and buttons whose
 // Toggle or Press action clicks them, as a user does. Internal to bench/ui.
 #pragma once
 

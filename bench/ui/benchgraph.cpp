@@ -8,8 +8,10 @@
 #include "graph_cursors.h"
 #include "graph_grid.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QVariant>
 #include <qwt_color_map.h>
@@ -135,6 +137,7 @@ bool BenchGraph::configure(QString &problem)
         if (property("xZoom").toBool()) {
             magnifier_ = new FrequencyMagnifier(canvas(), [this](double factor, int aroundPixel) { zoomX(factor, aroundPixel); });
             panner_ = new FrequencyPanner(canvas(), [this](int pixels) { panX(pixels); });
+            addZoomKeys();
         }
     }
     cursorByX_ = property("cursorByX").toBool();
@@ -177,6 +180,16 @@ void BenchGraph::replot()
         plotCanvas->replot();
     else
         QwtPlot::replot();
+}
+
+void BenchGraph::addCanvasKey(const char *name, const char *keys, const char *text, const std::function<void()> &run)
+{
+    auto *action = new QAction(text, canvas());
+    action->setObjectName(name);
+    action->setShortcut(QKeySequence(keys));
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, run);
+    canvas()->addAction(action);
 }
 
 void BenchGraph::scheduleReplot()

@@ -4,6 +4,7 @@
 
 #include <qwt_plot.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -98,7 +99,8 @@ public:
     bool setMarker(int number, double x);
     // The marker's x and the value of the point it stands on (0 before any plot).
     bool marker(int number, double &x, double &y) const;
-    // The text shown in the canvas's top right corner while markers are shown (empty while they are not).
+    // The text shown in the canvas's top right corner while markers are shown (empty while they are not);
+    // screen readers read it with the graph's description.
     void setMarkerReadout(const QString &text);
     QString markerReadout() const;
 
@@ -149,8 +151,13 @@ private:
     void retitleAxis(QwtPlot::Axis axis, const QString &title);
     void alignLeftAxes();
 
+    // A command of the canvas with its key, acting while the canvas has the focus (the panel's list of keys
+    // shows it with the graph's name).
+    void addCanvasKey(const char *name, const char *keys, const char *text, const std::function<void()> &run);
+
     // Frequency view (benchgraph_frequency.cpp).
     void xSpan(double &from, double &to) const;
+    void addZoomKeys();
 
     // Cursor 1 (benchgraph_cursor.cpp).
     void addCursorKeys();
@@ -163,6 +170,7 @@ private:
     // Markers (benchgraph_markers.cpp).
     void makeMarkers();
     void placeMarkers();
+    void announceMarkerReadout();
     void moveMarkerBy(int points);  // both need a plot
     void placeMarkerToward(const QPoint &canvasPoint);
 

@@ -2,9 +2,7 @@
 // alone), moved by a click or a drag with the left button and by the Left / Right keys.
 #include "benchgraph.h"
 
-#include <QAction>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
@@ -136,13 +134,8 @@ void BenchGraph::addCursorKeys()
                 {"graphStepLeftTen", "Shift+Left", "Move the cursor, or the active marker, ten points left", -10},
                 {"graphStepRightTen", "Shift+Right", "Move the cursor, or the active marker, ten points right", 10}};
     for (const auto &key : keys) {
-        auto *action = new QAction(key.text, canvas());
-        action->setObjectName(key.name);
-        action->setShortcut(QKeySequence(key.keys));
-        action->setShortcutContext(Qt::WidgetShortcut);
         const int step = key.step;
-        connect(action, &QAction::triggered, this, [this, step] { stepCursor(step); });
-        canvas()->addAction(action);
+        addCanvasKey(key.name, key.keys, key.text, [this, step] { stepCursor(step); });
     }
 }
 

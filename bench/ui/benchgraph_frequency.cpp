@@ -2,6 +2,8 @@
 // span.
 #include "benchgraph.h"
 
+#include "frequency_axis.h"
+
 #include <qwt_scale_map.h>
 
 #include <algorithm>
@@ -92,4 +94,15 @@ void BenchGraph::panX(int pixels)
     updateAxes();
     const QwtScaleMap map = canvasMap(QwtPlot::xBottom);
     setXView(map.invTransform(map.p1() - pixels), map.invTransform(map.p2() - pixels));
+}
+
+// The + and - keys that zoom around the middle are commands of the canvas, so the panel's list of keys
+// shows them; a key sent to the canvas itself (past the window's shortcuts) reaches the magnifier, which
+// zooms by the same factor.
+void BenchGraph::addZoomKeys()
+{
+    const double factor = magnifier_->keyFactor();
+    addCanvasKey("graphZoomIn", "+", "Zoom the frequency axis in around the middle", [this, factor] { zoomX(factor, -1); });
+    addCanvasKey("graphZoomOut", "-", "Zoom the frequency axis out around the middle",
+                 [this, factor] { zoomX(1 / factor, -1); });
 }

@@ -2,6 +2,7 @@
 // the arrow keys, and a readout in the canvas's corner that the program writes.
 #include "benchgraph.h"
 
+#include <QAccessible>
 #include <qwt_plot_curve.h>
 #include <qwt_plot_marker.h>
 #include <qwt_plot_textlabel.h>
@@ -52,6 +53,7 @@ void BenchGraph::setMarkersShown(int count)
     else
         markerReadout_->detach();
     placeMarkers();
+    announceMarkerReadout();
 }
 
 void BenchGraph::setActiveMarker(int number)
@@ -98,11 +100,23 @@ void BenchGraph::setMarkerReadout(const QString &text)
     shown.setBorderRadius(3);
     markerReadout_->setText(shown);
     scheduleReplot();
+    if (markersShown_ > 0)
+        announceMarkerReadout();
 }
 
 QString BenchGraph::markerReadout() const
 {
     return markersShown_ > 0 ? markerReadout_->text().text() : QString();
+}
+
+// Screen readers read the readout with the graph's description and the canvas's: a change is announced on
+// both.
+void BenchGraph::announceMarkerReadout()
+{
+    for (QObject *told : {static_cast<QObject *>(this), static_cast<QObject *>(canvas())}) {
+        QAccessibleEvent changed(told, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 // Each marker stands where its point is drawn and reads the point's own value; the active one is brighter.

@@ -2,6 +2,7 @@
 #include "panel_export.h"
 #include "panel_file_menu.h"
 
+#include "benchgraph.h"
 #include "benchnumeric.h"
 #include "fisier_sigur.h"
 #include "panel_registry.h"
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -49,16 +51,17 @@ QString captionOf(const QWidget *widget)
     return name.isEmpty() ? widget->objectName() : name;
 }
 
-// The shown text of a readout, or a null string for a control that is not one.
-QString readoutText(const QWidget *widget)
+// The shown texts of a readout, one a line: a read-only numeric's, a text indicator's, each line of a
+// graph's marker readout while it shows markers; none for a control that is not a readout.
+QStringList readoutLines(const QWidget *widget)
 {
     if (auto *numeric = qobject_cast<const BenchNumeric *>(widget))
-        return numeric->isReadOnly() ? numeric->text() : QString();
-    if (auto *label = qobject_cast<const QLabel *>(widget)) {
-        const QString shown = label->text().simplified();
-        return shown.isNull() ? QString("") : shown;
-    }
-    return QString();
+        return numeric->isReadOnly() ? QStringList(numeric->text()) : QStringList();
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return QStringList(label->text().simplified());
+    if (auto *graph = qobject_cast<const BenchGraph *>(widget))
+        return graph->markerReadout().split('\n', Qt::SkipEmptyParts);
+    return QStringList();
 }
 
 QAction *addCommand(QWidget *window, QMenu *menu, const QString &caption, const QKeySequence &keys,
@@ -196,8 +199,7 @@ std::string PanelReadoutsText(int panel)
     for (const QWidget *widget : found->window->findChildren<QWidget *>()) {
         if (!controls.contains(widget))
             continue;
-        const QString shown = readoutText(widget);
-        if (!shown.isNull())
+        for (const QString &shown : readoutLines(widget))
             text += captionOf(widget) + ": " + shown + '\n';
     }
     return text.toStdString();

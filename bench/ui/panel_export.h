@@ -14,7 +14,8 @@ constexpr int UIEFileError = -20;
 // UIEFileError after ReportSaveFailure when the file cannot be written.
 int SavePanelPicture(int panel, const char *path);
 // The panel's readouts as text, one line each: "caption: shown text", after a first line with the panel's
-// title. Readouts are read-only numerics and the text indicators (labels with a control number).
+// title. Readouts are read-only numerics, the text indicators (labels with a control number) and, while a
+// graph shows markers, each line of their readout.
 std::string PanelReadoutsText(int panel);
 // Puts PanelReadoutsText on the clipboard.
 int CopyPanelReadouts(int panel);

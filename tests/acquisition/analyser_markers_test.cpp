@@ -11,9 +11,11 @@
 #include "spectral_averaging.h"
 #include "spectral_windows.h"
 #include "synthesis.h"
+#include "ui/panel_export.h"
 #include "uitest.h"
 #include "ui_driver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -214,6 +216,80 @@ TEST_F(AnalyserMarkers, CommandsAreActionsWithKeysInTheMarkersMenu)
         graphKeys << found->shortcut().toString();
     for (const char *key : {"Left", "Right", "Shift+Left", "Shift+Right"})
         EXPECT_TRUE(graphKeys.contains(key)) << key;
+}
+
+// While markers show, File > Copy readouts and what screen readers read of the graph (its description and
+// value, and the canvas's while it has the focus) carry the marker readout line for line, in its order and
+// units, and follow a marker's move; with markers off each holds what it held without them.
+TEST_F(AnalyserMarkers, CopyReadoutsAndScreenReadersCarryTheMarkerReadout)
+{
+    SetCtrlVal(analizor, ANALIZOR_DBFS_CANAL1, 1);
+    srandnum(17);
+    feed(signal({{100.3, 0.5}, {230.7, 0.005}}, 1e-4));
+    ASSERT_TRUE(showFocused());
+    QAccessibleInterface *graphTold = QAccessible::queryAccessibleInterface(graph1());
+    QAccessibleInterface *canvasTold = QAccessible::queryAccessibleInterface(graph1()->canvas());
+    ASSERT_NE(graphTold, nullptr);
+    ASSERT_NE(canvasTold, nullptr);
+    const QString instrument = graph1()->accessibleDescription();  // the peak, as the analyser tells it
+    ASSERT_TRUE(instrument.startsWith("Peak ")) << instrument.toStdString();
+    const QString caption = graph1()->accessibleName() + ": ";
+    // Channel 1 is frozen, so its lines stay while the panel's timers acquire channel 2.
+    const auto channel1Lines = [] {
+        return QString::fromStdString(PanelReadoutsText(analizor)).split('\n').filter(QRegularExpression("^Channel 1"));
+    };
+    const QStringList withoutMarkers = channel1Lines();
+    ASSERT_FALSE(withoutMarkers.isEmpty());
+    const auto expectOff = [&](const char *when) {
+        EXPECT_EQ(channel1Lines(), withoutMarkers) << when;
+        EXPECT_EQ(graphTold->text(QAccessible::Description), instrument) << when;
+        EXPECT_EQ(graphTold->text(QAccessible::Value), QString()) << when;
+        EXPECT_EQ(canvasTold->text(QAccessible::Description), QString()) << when;
+    };
+    expectOff("before the markers come on");
+    EXPECT_TRUE(withoutMarkers.filter(caption).isEmpty());
+
+    // Copy readouts: the readout's lines, each with the graph's caption, together where the graph stands among
+    // the readouts; screen readers: the instrument's description, then the same lines.
+    const auto expectCarried = [&](const QString &shown) {
+        const QStringList rows = shown.split('\n');
+        const QStringList copied = channel1Lines();
+        const int first = static_cast<int>(copied.indexOf(caption + rows[0]));
+        ASSERT_GE(first, 0) << copied.join('\n').toStdString();
+        for (int i = 0; i < rows.size(); i++)
+            EXPECT_EQ(copied.value(first + i), caption + rows[i]);
+        QStringList others = copied;
+        others.erase(others.begin() + first, others.begin() + first + rows.size());
+        EXPECT_EQ(others, withoutMarkers);
+        EXPECT_EQ(graphTold->text(QAccessible::Description), instrument + '\n' + shown);
+        EXPECT_EQ(graphTold->text(QAccessible::Value), shown);
+        EXPECT_EQ(canvasTold->text(QAccessible::Description), shown);
+    };
+    QTest::keyClick(graph1()->canvas(), Qt::Key_M);
+    QTest::keyClick(graph1()->canvas(), Qt::Key_D);
+    ASSERT_EQ(markereCanal1, 2);
+    const QString twoMarkers = graph1()->markerReadout();
+    const QStringList rows = twoMarkers.split('\n');
+    ASSERT_EQ(rows.size(), 4) << twoMarkers.toStdString();
+    for (int i = 0; i < rows.size(); i++)
+        EXPECT_TRUE(rows[i].startsWith(QStringList{"M1 ", "M2 ", "Δ ", "Noise at M2 "}[i])) << rows[i].toStdString();
+    EXPECT_TRUE(rows[0].endsWith(" dBFS")) << "in the graph's units";
+    expectCarried(twoMarkers);
+
+    // A marker moved by its key: the new readout, written at the next display tick, in both.
+    QTest::keyClick(graph1()->canvas(), Qt::Key_Right);
+    CallTimerAfisAnalizor(analizor, ANALIZOR_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0);
+    const QString moved = graph1()->markerReadout();
+    EXPECT_NE(moved, twoMarkers);
+    expectCarried(moved);
+    QTest::keyClick(graph1()->canvas(), Qt::Key_D);  // marker 1 alone
+    ASSERT_EQ(markereCanal1, 1);
+    ASSERT_EQ(graph1()->markerReadout().split('\n').size(), 2);
+    expectCarried(graph1()->markerReadout());
+
+    QTest::keyClick(graph1()->canvas(), Qt::Key_M);
+    ASSERT_EQ(markereCanal1, 0);
+    expectOff("after the markers go off");
 }
 
 // A click a few bins beside a tone places the marker on the tone's peak, past the noise floor's ripples;

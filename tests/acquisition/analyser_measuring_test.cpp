@@ -11,11 +11,14 @@
 #include "spectrum.h"
 #include "synthesis.h"
 #include "ui/frequency_axis.h"
+#include "shortcut_rows.h"
 #include "uitest.h"
 #include "ui_driver.h"
 #include "Wavora.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -636,6 +639,43 @@ TEST_F(AnalyserMeasuring, WheelZoomsRightDragPansAndFullSpanRestores)
     graph->xView(from, to);
     EXPECT_EQ(from, 0.0);
     EXPECT_EQ(to, 1024.0);
+}
+
+// The + and - keys are commands of each graph's canvas: pressed on the focused graph they zoom its frequency
+// axis around the middle by the magnifier's key step (the other graph stays), and the shortcuts window
+// lists them with the graph's name.
+TEST_F(AnalyserMeasuring, PlusAndMinusZoomTheFocusedGraphAndAreListedWithIt)
+{
+    feed(tones({{47, 0.8}}));
+    ASSERT_TRUE(showSettled());
+    const QSet<QString> listed = uitest::shortcutWindowRows(uitest::panelWindow(analizor));
+    for (const auto &[control, other] : {std::pair{ANALIZOR_GRAPH_CANAL1, ANALIZOR_GRAPH_CANAL2},
+                                         std::pair{ANALIZOR_GRAPH_CANAL2, ANALIZOR_GRAPH_CANAL1}}) {
+        BenchGraph *graph = uitest::graph(analizor, control);
+        auto *magnifier = graph->findChild<FrequencyMagnifier *>();
+        ASSERT_NE(magnifier, nullptr);
+        const double step = magnifier->keyFactor();
+        ASSERT_LT(step, 1.0);
+        struct Press {
+            const char *key;
+            double span;  // of the full span, after the key
+        };
+        for (const Press press : {Press{"+", step}, Press{"+", step * step}, Press{"-", step}}) {
+            uitest::pressWindowKey(analizor, QKeySequence(press.key), graph->canvas());
+            double from = 0, to = 0;
+            graph->xView(from, to);
+            EXPECT_NEAR(to - from, 1024 * press.span, 1e-6) << press.key << " on graph " << control;
+            EXPECT_NEAR((from + to) / 2, 512, 1e-6) << press.key << " on graph " << control;
+        }
+        double from = 0, to = 0;
+        uitest::graph(analizor, other)->xView(from, to);
+        EXPECT_EQ(to - from, 1024.0) << "the graph without the focus keeps its view";
+        const QString where = graph->canvas()->accessibleName();
+        for (const QString &row : {"+ | Zoom the frequency axis in around the middle | " + where,
+                                   "- | Zoom the frequency axis out around the middle | " + where})
+            EXPECT_TRUE(listed.contains(row)) << row.toStdString();
+        SpanCompletAnalizor(analizor, ANALIZOR_SPAN_COMPLET, EVENT_COMMIT, nullptr, 0, 0);
+    }
 }
 
 TEST_F(AnalyserMeasuring, WindowFitsIn1024By700AtItsMinimumSize)
