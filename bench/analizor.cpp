@@ -8,6 +8,7 @@
 
 #include "analizor_referinte.h"
 #include "arrays.h"
+#include "analizor_spectrograma.h"
 #include "distortion.h"
 #include "flux_achizitie.h"
 #include "general.h"
@@ -340,6 +341,9 @@ void AfiseazaSpectru(CanalAnalizor &canal, int fereastra, int lungime, bool nou,
         canal.primulCadruDesenat = primulCadru;
         Deseneaza(canal, putere, dbfs, fereastra);
         AfiseazaMasuratori(canal, putere, fereastra);
+        if (canal.blocNou)
+            AdaugaLaSpectrograma(canal.numar, putere, lungime / 2, lungime,
+                                 primulCadru < 0 ? PozitieFlux() : primulCadru + lungime);
     } else if (dbfs != canal.dbfsDesenat) {
         Deseneaza(canal, canal.putere.data(), dbfs, canal.fereastra);
     }
@@ -475,6 +479,7 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
     const int fereastra = CitesteInt(ANALIZOR_FEREASTRA);
     const int axaLogaritmica = CitesteInt(ANALIZOR_AXA_FRECVENTA);
     const int lungime = LungimeFftAnalizor();
+    PregatesteSpectrograme();
     bool nou1 = true;
     bool nou2 = true;
     long long primulCadru = -1;
@@ -495,6 +500,7 @@ BENCH_CALLBACK CallTimerAfisAnalizor(int, int, int event, void *, int, int)
     AfiseazaSpectru(canal1, fereastra, lungime, nou1, primulCadru);
     AfiseazaSpectru(canal2, fereastra, lungime, nou2, primulCadru);
     AfiseazaReferinteSpectre();
+    AfiseazaSpectrograme();
     return 0;
 }
 

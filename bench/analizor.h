@@ -54,6 +54,15 @@ constexpr int ANALIZOR_SPAN_COMPLET = 46;           // command: SpanCompletAnali
 constexpr int ANALIZOR_STARE_INTRARE = 47;          // text: why the input is not delivering, or empty
 constexpr int ANALIZOR_LUNGIME_FFT = 48;            // ring: FFT length, 2048 (one block) to 65536 points
 constexpr int ANALIZOR_REZOLUTIE = 90;              // text: the resolution chosen ("8 bits")
+constexpr int ANALIZOR_SPECTROGRAMA = 49;           // switch: each channel's spectrogram shown (analizor_spectrograma)
+constexpr int ANALIZOR_SPECTROGRAMA_CANAL1 = 50;    // spectrogram of channel 1
+constexpr int ANALIZOR_SPECTROGRAMA_CANAL2 = 51;    // spectrogram of channel 2
+constexpr int ANALIZOR_PODEA_SPECTROGRAMA_CANAL1 = 52;   // numeric: dBFS of channel 1's spectrogram's lowest colour
+constexpr int ANALIZOR_PLAFON_SPECTROGRAMA_CANAL1 = 53;  // numeric: dBFS of its highest colour
+constexpr int ANALIZOR_PODEA_SPECTROGRAMA_CANAL2 = 54;
+constexpr int ANALIZOR_PLAFON_SPECTROGRAMA_CANAL2 = 55;
+constexpr int ANALIZOR_VEDERE_SPECTROGRAMA_CANAL1 = 56;  // frame: channel 1's spectrogram and its colour range
+constexpr int ANALIZOR_VEDERE_SPECTROGRAMA_CANAL2 = 57;
 
 // The dBFS scale: 0 dB is the peak bin of a full-scale sine centred on a bin; nothing shows below the floor of
 // the block's resolution (-140 dB at 8 bits, rezolutie.h).

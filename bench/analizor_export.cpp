@@ -7,6 +7,7 @@
 #include "ui/fisier_sigur.h"
 #include "ui/panel_export.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +35,15 @@ int SalveazaSpectreCsv(const char *cale)
         return Refuza(cale, "no spectrum has been shown yet");
     std::string text = std::string("frequency (Hz),channel 1 (") + Unitate(dbfs1) + "),channel 2 (" + Unitate(dbfs2) +
                        ")\n";
+    // One row per bin of the longer spectrum; a channel drawn at a shorter length (frozen before the length
+    // changed) gives each row the bin that holds its frequency.
+    const int lungime = std::max(LungimeSpectruAfisat(1), LungimeSpectruAfisat(2));
+    const int pas1 = lungime / LungimeSpectruAfisat(1);
+    const int pas2 = lungime / LungimeSpectruAfisat(2);
     char rand[96];
-    for (int k = 0; k < NUMAR_BINURI_AFISATE; k++) {
-        std::snprintf(rand, sizeof rand, "%.15g,%.9g,%.9g\n", k * RATA_ESANTIONARE / LUNGIME_BLOC, spectru1[k],
-                      spectru2[k]);
+    for (int k = 0; k < lungime / 2; k++) {
+        std::snprintf(rand, sizeof rand, "%.15g,%.9g,%.9g\n", k * RATA_ESANTIONARE / lungime, spectru1[k / pas1],
+                      spectru2[k / pas2]);
         text += rand;
     }
     if (ScrieFisierSigur(cale, text) != 0)

@@ -1,5 +1,6 @@
 // Saving the analyser's spectra as CSV: frequency in Hz, then each channel's power as its graph shows it
-// (dBFS, or full scale² on the Lin/Log scale), one row per bin drawn, after a header line naming the units.
+// (dBFS, or full scale² on the Lin/Log scale), one row per bin drawn (of the longer spectrum, where a frozen
+// channel shows a shorter one), after a header line naming the units.
 #pragma once
 
 #include "ui/userint.h"

@@ -69,6 +69,7 @@ public:
     void restoreYAxis();
 
     bool isFrequencyGraph() const { return hzPerUnit_ > 0; }
+    double hzPerUnit() const { return hzPerUnit_; }
     void setXLogarithmic(bool logarithmic);
     bool isXLogarithmic() const { return xLogarithmic_; }
     // The x range shown: a zoom within the full span (clamped to it), or the full span again.

@@ -278,6 +278,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value)
             return 0;
         }
         return UIEWrongControlKind;
+    case ATTR_VISIBLE:
+        if (widget->isVisibleTo(widget->parentWidget()) != (value != 0))
+            widget->setVisible(value != 0);
+        return 0;
     default:
         return UIEBadArgument;
     }

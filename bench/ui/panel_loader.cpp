@@ -7,6 +7,7 @@
 #include "benchlabel.h"
 #include "benchnumeric.h"
 #include "benchring.h"
+#include "benchspectrogram.h"
 #include "benchtimer.h"
 #include "panel_file_menu.h"
 #include "panel_files.h"
@@ -45,6 +46,8 @@ public:
             widget = new BenchGraph(parent);
         else if (className == "BenchTimer")
             widget = new BenchTimer(parent);
+        else if (className == "BenchSpectrogram")
+            widget = new BenchSpectrogram(parent);
         else if (className == "QDoubleSpinBox")
             widget = new BenchNumeric(parent);
         else if (className == "QComboBox")

@@ -24,6 +24,7 @@ constexpr int ATTR_MEASURE_CURSORS = 1200;  // graphs with measureCursors: 1 sho
 constexpr int ATTR_SQUARE_DIVISIONS = 1201;  // graphs: 1 keeps every division as wide as high, 0 fills the room
 constexpr int ATTR_GRAPH_MARKERS = 1202;  // graphs: markers shown, 0 none, 1 marker 1, 2 markers 1 and 2
 constexpr int ATTR_ACTIVE_MARKER = 1203;  // graphs: the marker (1 or 2) that clicks and the arrow keys move
+constexpr int ATTR_VISIBLE = 1204;      // any control: 1 shown, 0 hidden (its room goes to the others)
 constexpr int GraphCursorsCount = 4;        // measuring cursors: 1, 2 vertical; 3, 4 horizontal
 // Text attribute: what a control (a graph above all) shows now, read out by screen readers with its name.
 constexpr int ATTR_ACCESSIBLE_DESCRIPTION = 2000;
@@ -110,6 +111,14 @@ constexpr int VAL_AUTOSCALE = 1;
 int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
 int SetGraphMarker(int panel, int control, int marker, int axis, double value, int color, const char *label);
 int DeleteGraphMarker(int panel, int control, int marker);
+
+// Spectrogram controls (BenchSpectrogram): the rows they draw (the caller's, spectrogram_rows.h, which must
+// stay valid while drawn; null for none), drawing them again once rows have come, and the dBFS of the lowest
+// and the highest colour (floor below ceiling).
+class SpectrogramRows;
+int SetSpectrogramRows(int panel, int control, const SpectrogramRows *rows);
+int RefreshSpectrogram(int panel, int control);
+int SetSpectrogramRange(int panel, int control, double floorDb, double ceilingDb);
 
 // The program's own settings kept between runs, beside the panels' (text values by key, such as
 // "devices/input"). ReadSetting returns 1 and the value when one is kept, 0 and "" when none is;

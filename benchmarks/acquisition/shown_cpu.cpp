@@ -21,10 +21,8 @@ constexpr int kSettleMs = 2000;  // panels laid out and the acquisition running 
 int main(int argc, char *argv[])
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
-    if (!instrumentpanels::load(argv))
-        return 1;
     int task = 0;
-    if (framecounter::play(&task) != 0)
+    if (!instrumentpanels::loadPlayingCounter(argv, &task))
         return 1;
     DisplayPanel(bench);
     DisplayPanel(analizor);

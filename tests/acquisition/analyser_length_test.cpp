@@ -5,6 +5,7 @@
 #include "acquisition_support.h"
 
 #include "analizor.h"
+#include "analizor_export.h"
 #include "flux_achizitie.h"
 #include "general.h"
 #include "spectral_averaging.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -319,6 +321,34 @@ TEST_F(AnalyserLength, AveragingPeakHoldThdAndFreezeWorkAtEveryLength)
         EXPECT_EQ(PrimulCadruAfisat(1), frozen);
         EXPECT_EQ(plots()[0].y, drawn[0].y);
         SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 0);
+    }
+}
+
+// The saved spectra have a row per bin of the longer spectrum shown: a channel frozen at one block's length
+// repeats each of its bins over the bins of the other's 8192 points that it holds.
+TEST_F(AnalyserLength, SavedSpectraHaveARowPerBinOfTheLongerSpectrum)
+{
+    char pattern[] = "/tmp/bench-length-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/spectra.csv";
+    record(tones(LUNGIME_BLOC, {{1000, 0.5}}));
+    SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 1);
+    setLength(8192);
+    record(tones(8192, {{3000, 0.5}}), true);
+    ASSERT_EQ(LungimeSpectruAfisat(1), 2048);
+    ASSERT_EQ(LungimeSpectruAfisat(2), 8192);
+    ASSERT_EQ(SalveazaSpectreCsv(path.c_str()), 0);
+    const CsvTable csv = readCsv(path);
+    std::filesystem::remove_all(pattern);
+    int dbfs = 0;
+    const double *channel1 = SpectruAfisat(1, &dbfs);
+    const double *channel2 = SpectruAfisat(2, &dbfs);
+    ASSERT_EQ(csv.rows.size(), 4096u);
+    for (size_t k = 0; k < csv.rows.size(); k++) {
+        ASSERT_EQ(csv.rows[k].size(), 3u);
+        ASSERT_NEAR(csv.rows[k][0], k * 44100.0 / 8192, 1e-9) << "bin " << k;  // written to 15 digits
+        ASSERT_FLOAT_EQ(csv.rows[k][1], channel1[k / 4]) << "bin " << k;
+        ASSERT_FLOAT_EQ(csv.rows[k][2], channel2[k]) << "bin " << k;
     }
 }
 

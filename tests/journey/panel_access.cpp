@@ -193,6 +193,15 @@ std::string moveWindow(const std::string &prefix, QPoint place)
     return "";
 }
 
+std::string resizeWindow(const std::string &prefix, QSize size)
+{
+    QWidget *window = findControl(prefix);
+    if (!window || !window->isWindow())
+        return "no window " + prefix;
+    window->resize(size);
+    return "";
+}
+
 bool windowPlace(const std::string &prefix, QPoint &place)
 {
     QWidget *window = findControl(prefix);

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QSize>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ std::string clickGraphAt(const std::string &name, QPointF point);
 bool readIndex(const std::string &name, int &index);
 // Moves the window `prefix`, as a user drags it; reads where it stands.
 std::string moveWindow(const std::string &prefix, QPoint place);
+// Gives the window `prefix` a size, as a user drags its corner.
+std::string resizeWindow(const std::string &prefix, QSize size);
 bool windowPlace(const std::string &prefix, QPoint &place);
 // Runs the command (a menu's action) named `action` of the window `prefix`.
 std::string triggerAction(const std::string &prefix, const std::string &action);

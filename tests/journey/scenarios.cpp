@@ -432,6 +432,9 @@ void pictures(Script &script, const std::string &folder)
     picture(script, folder, "GENERATOR", "generator.png");
     picture(script, folder, "OSCILOSCOP", "osciloscop.png");
     picture(script, folder, "ANALIZOR", "analizor.png");
+    // From here on the analyser's spectrograms record what the generators play, at 8192 points.
+    script.act("choose 8192 points in ANALIZOR_LUNGIME_FFT", [] { return chooseItem("ANALIZOR_LUNGIME_FFT", 2); });
+    script.act("click ANALIZOR_SPECTROGRAMA", [] { return clickControl("ANALIZOR_SPECTROGRAMA"); });
     for (const char *zoom : {"OSCILOSCOP_ZOOM_CANAL1", "OSCILOSCOP_ZOOM_CANAL2"}) {
         const std::string name = zoom;
         script.act("type 1 in " + name, [name] { return typeValue(name, "1"); });
@@ -464,6 +467,10 @@ void pictures(Script &script, const std::string &folder)
     script.check("FM/PM generator draws", drawsSignal("MFMP_GRAPH_CANAL2", 2048, 1.5));
     script.check("traces settle", after(600));
     picture(script, folder, "MFMP", "MF_MP.png");
+    script.act("make the ANALIZOR window 1100 x 1000", [] { return resizeWindow("ANALIZOR", QSize(1100, 1000)); });
+    for (int wait = 0; wait < 2; wait++)
+        script.check("the spectrogram fills", after(4000));
+    picture(script, folder, "ANALIZOR", "analizor-spectrograma.png");
     closePanel(script, "MFMP_ON_OFF", "MFMP");
 
     openPanel(script, "GENERAL_MIA", "MIA");
