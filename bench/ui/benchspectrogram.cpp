@@ -51,8 +51,11 @@ public:
         const double span = rows_->rowSeconds();
         const double at = rows_->rowTime(newest) - y;
         const int index = rows_->rowEndingAtOrAfter(at);
+        if (index < 0)
+            return empty;
         // A row stands for the time since the one before it; the oldest for as long as the newest does.
-        if (index < 0 || rows_->rowTime(index) - (index > 0 ? rows_->rowTime(index) - rows_->rowTime(index - 1) : span) > at)
+        const double rowStart = index > 0 ? rows_->rowTime(index - 1) : rows_->rowTime(0) - span;
+        if (at < rowStart)
             return empty;
         const std::vector<float> &row = rows_->row(index);
         const double pixel = xMap_.transform(x);
@@ -182,7 +185,7 @@ void BenchSpectrogram::followFrequencyGraph()
 
 void BenchSpectrogram::copyFrequencyAxis()
 {
-    auto *graph = static_cast<BenchGraph *>(frequencyGraph_);
+    BenchGraph *graph = frequencyGraph_;
     setAxisScaleEngine(QwtPlot::xBottom, new FrequencyScaleEngine(graph->hzPerUnit(), graph->isXLogarithmic()));
     setAxisScaleDraw(QwtPlot::xBottom, new FrequencyScaleDraw(graph->hzPerUnit()));
     setAxisScaleDiv(QwtPlot::xBottom, graph->axisScaleDiv(QwtPlot::xBottom));

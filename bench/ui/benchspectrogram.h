@@ -8,6 +8,7 @@
 
 #include <qwt_plot.h>
 
+class BenchGraph;
 class QwtPlotSpectrogram;
 class SpectrogramRows;
 
@@ -37,7 +38,7 @@ private:
     void applyColourRange();
 
     QString frequencyGraphName_;
-    QwtPlot *frequencyGraph_ = nullptr;
+    BenchGraph *frequencyGraph_ = nullptr;
     QwtPlotSpectrogram *spectrogram_;  // owned by the plot
     class RowsRaster *raster_;         // owned by the spectrogram
     double floorDb_ = -120;
