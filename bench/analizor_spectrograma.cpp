@@ -111,7 +111,7 @@ void AdaugaLaSpectrograma(int canal, const double *putere, int binuri, int lungi
     if (!pornita)
         return;
     randDbfs.resize(static_cast<size_t>(binuri));
-    PowerToDecibels(putere, binuri, ReferintaDbfs(), PODEA_DBFS, randDbfs.data());
+    PowerToDecibels(putere, binuri, ReferintaDbfs(), RezolutieBlocAchizitionat().podeaDbfs, randDbfs.data());
     Randuri(canal).add(randDbfs.data(), binuri, static_cast<double>(LUNGIME_BLOC) / lungime, cadruDupa / RATA_ESANTIONARE);
 }
 
