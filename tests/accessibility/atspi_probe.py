@@ -3,7 +3,8 @@
 screen reader does: the main panel's device names with their captions; the function generator's
 waveform selectors named by their captions (not by the item shown) and telling the item shown as
 their description, as every selector does, and announcing a new item as a change of it; the oscilloscope's readouts as read-only text without a
-value to step; every control and graph named, every graph described. The commands are pressed
+value to step; every control and graph named, every graph described, the analyser's with its marker readout
+while markers show. The commands are pressed
 through AT-SPI actions; Start / Stop's one action, Toggle, starts and stops the function generator;
 Quit must end the program with status 0. Run inside dbus-run-session; exits 77 when a tool is
 missing."""
@@ -166,6 +167,32 @@ def check_toggle_runs(start_stop, state, running):
           % ("not " if running else ""))
 
 
+def check_marker_readout(analyser_panel, events):
+    """The analyser's markers, turned on through their menu items: the channel 1 chart tells the marker readout
+    line for line after what it told before, announces the change, and follows the second marker coming on."""
+    spectrum = find(analyser_panel, "chart", "Channel 1 power spectrum")
+    markers = find(analyser_panel, "menu item", "Markers on/off")
+    second = find(analyser_panel, "menu item", "Second marker on/off")
+    check(spectrum is not None and markers is not None and second is not None,
+          "no channel 1 spectrum chart, or no Markers on/off and Second marker on/off menu items")
+    if spectrum is None or markers is None or second is None:
+        return
+    told = spectrum.description
+    check(told != "" and "M1 " not in told, "before the markers the chart tells %r" % told)
+    before = events.count("PropertyChange", "accessible-description", spectrum.path)
+    markers.press()
+    events.serve(5, lambda: events.count("PropertyChange", "accessible-description", spectrum.path) > before)
+    check(events.count("PropertyChange", "accessible-description", spectrum.path) > before,
+          "the marker readout coming on was not announced")
+    lines = spectrum.description.split("\n")
+    check(len(lines) == 3 and lines[1].startswith("M1 ") and lines[2].startswith("Noise at M1 "),
+          "with markers on the chart tells %r" % lines)
+    second.press()
+    check(wait_for(lambda: [line.split("  ")[0] for line in spectrum.description.split("\n")[1:]] ==
+                   ["M1", "M2", "Δ", "Noise at M2"]),
+          "with the second marker the chart tells %r" % spectrum.description)
+
+
 class Events:
     """The accessibility bus's object events, as a screen reader registers for and receives them."""
 
@@ -282,14 +309,22 @@ def main():
             check_toggle_runs(start_stop, state, False)
 
         press(main_panel, "Oscilloscope")
-        oscilloscope_panel = snapshot(new_window(application, known))
+        oscilloscope = new_window(application, known)
+        known.add(oscilloscope.path)
+        oscilloscope_panel = snapshot(oscilloscope)
         readout = find(oscilloscope_panel, "text", "Channel 1 time per division")
         check(readout is not None, "the oscilloscope's time-per-division readout is not read-only text")
         if readout is not None:
             check(STATE_EDITABLE not in readout.states(), "the readout is announced as editable")
             check("org.a11y.atspi.Value" not in readout.interfaces(), "the readout offers a value to set")
 
-        for node, role, label in main_panel + generator_panel + oscilloscope_panel:
+        press(main_panel, "Spectrum analyser")
+        analyser = new_window(application, known)
+        known.add(analyser.path)
+        analyser_panel = snapshot(analyser)
+        check_marker_readout(analyser_panel, events)
+
+        for node, role, label in main_panel + generator_panel + oscilloscope_panel + analyser_panel:
             if role in ("push button", "combo box", "check box", "spin button", "text", "chart"):
                 check(label != "", "a %s has no name (%s)" % (role, node.path))
             if role in ("combo box", "chart"):
