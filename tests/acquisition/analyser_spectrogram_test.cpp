@@ -73,6 +73,9 @@ protected:
 
     void TearDown() override
     {
+        std::filesystem::remove_all(folder);
+        if (analizor <= 0)
+            return;
         SetCtrlVal(analizor, ANALIZOR_SPECTROGRAMA, 0);
         SetCtrlVal(analizor, ANALIZOR_AFIS_CANAL1, 0);
         SetCtrlVal(analizor, ANALIZOR_LUNGIME_FFT, 0);
@@ -80,7 +83,6 @@ protected:
         HidePanel(analizor);
         for (BenchTimer *timer : uitest::panelWindow(analizor)->findChildren<BenchTimer *>())
             timer->setRunning(true);
-        std::filesystem::remove_all(folder);
     }
 
     std::string folder;
