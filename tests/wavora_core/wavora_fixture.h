@@ -1,7 +1,8 @@
 // Test helpers for Wavora on the loopback cable: a fixture that brings both sides back to the closed state
-// around every test, and a pattern played on the cable through the platform, so recordings have known bytes.
+// and the output volume back to full around every test, and a pattern played on the cable through the platform, so recordings have known bytes.
 #pragma once
 
+#include "platform/wave_stream.h"
 #include "wavora_state.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ protected:
     {
         EXPECT_EQ(wiInitBlaster(), 0);
         EXPECT_EQ(woInitBlaster(), 0);
+        // The volume is the process's, as a mixer's is the machine's: it outlives the device it was set on.
+        waveSetOutputVolume(0xFFFFFFFFu);
     }
 };
 
