@@ -4,6 +4,7 @@
 # "pictures" session (generator playing a sine and a triangle, oscilloscope and analyser showing them,
 # AM and FM/PM generators running) and saves each window as it is drawn.
 # BUILD_DIR (default build) chooses the build folder, PICTURES_DIR (default docs/pictures) the output.
+# The program starts from fresh settings, so the caller's own kept settings change no picture.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -19,6 +20,7 @@ trap 'rm -rf "$runtime"' EXIT
 
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen WAVORA_DEVICE=loopback XDG_RUNTIME_DIR="$runtime" \
+  XDG_CONFIG_HOME="$runtime/config" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
   LD_PRELOAD="$build/tests/journey/libbench_journey_driver.so" BENCH_DRIVER=pictures BENCH_PICTURES_DIR="$pictures" \
   "$build/bench/bench" >"$runtime/session.log" 2>&1 || status=$?
