@@ -3,7 +3,8 @@
 # build_both, which builds TARGET from this tree's benchmark sources against an earlier REVISION of the
 # program and against this tree, so both sides run the very same benchmark: the FILES (paths from the
 # tree's root) are copied into a worktree of the revision, and the target's paragraph of this tree's
-# DIR/CMakeLists.txt is added there when the revision's lacks it. The programs are `earlier` and `now`.
+# DIR/CMakeLists.txt is added there when the revision's lacks it (with bench_panel_program's definition
+# where the revision has none). The programs are `earlier` and `now`.
 #   build_both REVISION TARGET DIR FILE...
 work=$(mktemp -d)
 trap 'git -C "$root" worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
@@ -17,8 +18,14 @@ build_both() {
         mkdir -p "$(dirname "$work/tree/$file")"
         cp "$root/$file" "$work/tree/$file"
     done
-    if ! grep -q "add_executable($target " "$work/tree/$dir/CMakeLists.txt"; then
-        awk -v wanted="add_executable($target " 'BEGIN { RS = ""; ORS = "\n\n" } index($0, wanted)' \
+    if ! grep -q -e "add_executable($target " -e "bench_panel_program($target " "$work/tree/$dir/CMakeLists.txt"; then
+        # A revision older than the benchmarks' bench_panel_program gets its definition first.
+        if ! grep -q "function(bench_panel_program" "$work/tree/benchmarks/CMakeLists.txt"; then
+            awk 'BEGIN { RS = ""; ORS = "\n\n" } index($0, "function(bench_panel_program")' \
+                "$root/benchmarks/CMakeLists.txt" >>"$work/tree/$dir/CMakeLists.txt"
+        fi
+        awk -v a="add_executable($target " -v b="bench_panel_program($target " \
+            'BEGIN { RS = ""; ORS = "\n\n" } index($0, a) || index($0, b)' \
             "$root/$dir/CMakeLists.txt" >>"$work/tree/$dir/CMakeLists.txt"
     fi
     # The benchmarks link the run-time's test support `uitest` (tests/uitest); a revision without that
