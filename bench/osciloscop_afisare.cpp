@@ -597,7 +597,15 @@ void AfiseazaBlocYT(double frecventaCanal1, double frecventaCanal2)
     SetCtrlVal(osciloscop, OSCILOSCOP_STARE_DECLANSARE, declansare.stare);
     if (!declansare.deseneaza)
         return;
-    RetineBlocAfisat();
+    if (ecran > LUNGIME_BLOC || rulare) {
+        // Both channels share the time base, so one screen's samples are saved for both.
+        const Ecran salvat = EcranCanal(esantioane1, canal1, declansare);
+        RetineEcranAfisat(esantioane1.x + salvat.primul, esantioane2.x + salvat.primul,
+                          salvat.capat - salvat.primul + 1, esantioane1.primulNumar + salvat.primul,
+                          (salvat.primul - salvat.inceput) / RATA_ESANTIONARE);
+    } else {
+        RetineBlocAfisat();
+    }
     SetCtrlAttribute(osciloscop, OSCILOSCOP_GRAPH, ATTR_SQUARE_DIVISIONS, 0);
 
     // Channel 2 shares channel 1's axes where their settings agree, and has its own where they differ.

@@ -5,11 +5,13 @@
 #include "general.h"
 #include "osciloscop.h"
 #include "osciloscop_math.h"
+#include "rezolutie.h"
 #include "ui/fisier_sigur.h"
 #include "ui/panel_export.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,17 +19,18 @@
 
 namespace {
 
-// The block last drawn: raw samples (an 8-bit sample less 128, or a 16-bit sample), the bits they have and
-// the values the screen shows (raw / 127 or raw / 32767).
-short blocAfisatBinCanal1[LUNGIME_BLOC];
-short blocAfisatBinCanal2[LUNGIME_BLOC];
-int blocAfisatBiti = BITI_ESANTION;
-double blocAfisatCanal1[LUNGIME_BLOC];
-double blocAfisatCanal2[LUNGIME_BLOC];
-int blocAfisatExista = 0;
-// The math trace shown with it, when it was on.
+// The screen last drawn: each channel's samples as the screen shows them (an 8-bit raw sample less 128 over
+// 127, a 16-bit one over 32767), the bits they were recorded in, the first sample's time on the screen and,
+// for a screen longer than a block, the recording's number of its first frame (so an unchanged screen is
+// not copied again).
+std::vector<double> afisatCanal1;
+std::vector<double> afisatCanal2;
+int afisatBiti = BITI_ESANTION;
+double afisatPrimulTimp = 0.0;
+double afisatPrimulCadru = -1.0;
+int afisatExista = 0;
+// The math trace's settings when it was drawn.
 SetariMath mathAfisata{};
-double blocAfisatMath[LUNGIME_BLOC];
 
 int Refuza(const char *cale, const char *motiv)
 {
@@ -52,13 +55,14 @@ const char *MotivWavora(int stare, int eroare)
 
 // Appends a raw sample as a WAV file holds it: 8 bits unsigned (the raw value plus 128), 16-bit
 // ones signed, little-endian.
-void AdaugaEsantionWav(std::vector<unsigned char> &cadre, short brut, int biti)
+void AdaugaEsantionWav(std::vector<unsigned char> &cadre, double valoare, int biti)
 {
+    const auto brut = static_cast<int>(std::lround(valoare * RezolutieDe(biti).capatScala));
     if (biti == 8) {
         cadre.push_back(static_cast<unsigned char>(std::clamp(brut + 128, 0, 255)));
         return;
     }
-    const auto cuvant = static_cast<unsigned short>(brut);
+    const auto cuvant = static_cast<unsigned short>(std::clamp(brut, -32768, 32767));
     cadre.push_back(static_cast<unsigned char>(cuvant & 0xFF));
     cadre.push_back(static_cast<unsigned char>(cuvant >> 8));
 }
@@ -69,43 +73,67 @@ std::string TextCsv()
     if (mathAfisata.pornit)
         text = text + ",math " + NumeMath(mathAfisata) + " (" + UnitateMath(mathAfisata) + ")";
     text += "\n";
+    const int numar = static_cast<int>(afisatCanal1.size());
+    std::vector<double> math;
+    if (mathAfisata.pornit) {
+        math.resize(afisatCanal1.size());
+        CalculeazaMath(mathAfisata, afisatCanal1.data(), afisatCanal2.data(), numar, math.data());
+    }
     char rand[128];
-    for (int i = 0; i < LUNGIME_BLOC; i++) {
-        int lungime = std::snprintf(rand, sizeof rand, "%.9g,%.9g,%.9g", i / RATA_ESANTIONARE, blocAfisatCanal1[i],
-                                    blocAfisatCanal2[i]);
+    for (int i = 0; i < numar; i++) {
+        int lungime = std::snprintf(rand, sizeof rand, "%.9g,%.9g,%.9g", afisatPrimulTimp + i / RATA_ESANTIONARE,
+                                    afisatCanal1[i], afisatCanal2[i]);
         if (mathAfisata.pornit)
-            lungime += std::snprintf(rand + lungime, sizeof rand - lungime, ",%.9g", blocAfisatMath[i]);
+            lungime += std::snprintf(rand + lungime, sizeof rand - lungime, ",%.9g", math[i]);
         text.append(rand, lungime).push_back('\n');
     }
     return text;
+}
+
+// What every screen kept shares: its resolution and the math trace drawn with it.
+void RetineSetari()
+{
+    afisatBiti = RezolutieBlocAchizitionat().biti;
+    mathAfisata = CitesteSetariMath();
+    afisatExista = 1;
 }
 
 }  // namespace
 
 void RetineBlocAfisat(void)
 {
-    std::copy(bufferAchizBinCanal1, bufferAchizBinCanal1 + LUNGIME_BLOC, blocAfisatBinCanal1);
-    std::copy(bufferAchizBinCanal2, bufferAchizBinCanal2 + LUNGIME_BLOC, blocAfisatBinCanal2);
-    blocAfisatBiti = RezolutieBlocAchizitionat().biti;
-    std::copy(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC, blocAfisatCanal1);
-    std::copy(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC, blocAfisatCanal2);
-    mathAfisata = CitesteSetariMath();
-    if (mathAfisata.pornit)
-        CalculeazaMath(mathAfisata, blocAfisatCanal1, blocAfisatCanal2, LUNGIME_BLOC, blocAfisatMath);
-    blocAfisatExista = 1;
+    afisatCanal1.assign(bufferAchizCanal1, bufferAchizCanal1 + LUNGIME_BLOC);
+    afisatCanal2.assign(bufferAchizCanal2, bufferAchizCanal2 + LUNGIME_BLOC);
+    afisatPrimulTimp = 0.0;
+    afisatPrimulCadru = -1.0;
+    RetineSetari();
+}
+
+void RetineEcranAfisat(const double *canal1, const double *canal2, int cadre, double primulCadru, double primulTimp)
+{
+    if (cadre <= 0)
+        return;
+    if (primulCadru != afisatPrimulCadru || cadre != static_cast<int>(afisatCanal1.size()) ||
+        primulTimp != afisatPrimulTimp) {
+        afisatCanal1.assign(canal1, canal1 + cadre);
+        afisatCanal2.assign(canal2, canal2 + cadre);
+        afisatPrimulTimp = primulTimp;
+        afisatPrimulCadru = primulCadru;
+    }
+    RetineSetari();
 }
 
 int SalveazaBlocAfisatWav(const char *cale)
 {
-    if (!blocAfisatExista)
+    if (!afisatExista)
         return Refuza(cale, "no trace has been shown yet");
     std::vector<unsigned char> cadre;
-    cadre.reserve(2 * LUNGIME_BLOC * (blocAfisatBiti / 8));
-    for (int i = 0; i < LUNGIME_BLOC; i++) {
-        AdaugaEsantionWav(cadre, blocAfisatBinCanal1[i], blocAfisatBiti);
-        AdaugaEsantionWav(cadre, blocAfisatBinCanal2[i], blocAfisatBiti);
+    cadre.reserve(2 * afisatCanal1.size() * static_cast<size_t>(afisatBiti / 8));
+    for (size_t i = 0; i < afisatCanal1.size(); i++) {
+        AdaugaEsantionWav(cadre, afisatCanal1[i], afisatBiti);
+        AdaugaEsantionWav(cadre, afisatCanal2[i], afisatBiti);
     }
-    const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), blocAfisatBiti, cadre.data(),
+    const int stare = wfSaveFrames(cale, 2, static_cast<int>(RATA_ESANTIONARE), afisatBiti, cadre.data(),
                                    static_cast<unsigned int>(cadre.size()));
     if (stare != 0)
         return Refuza(cale, MotivWavora(stare, errno));
@@ -114,7 +142,7 @@ int SalveazaBlocAfisatWav(const char *cale)
 
 int SalveazaBlocAfisatCsv(const char *cale)
 {
-    if (!blocAfisatExista)
+    if (!afisatExista)
         return Refuza(cale, "no trace has been shown yet");
     if (ScrieFisierSigur(cale, TextCsv()) != 0)
         return Refuza(cale, std::strerror(errno));

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,15 @@ void takeBlock(const std::vector<double> &left, const std::vector<double> &right
 }
 
 void takeBlock(const std::vector<double> &recording, int block) { takeBlock(recording, recording, block); }
+
+void displayNow() { CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0); }
+
+void chooseTimeBase(int item)
+{
+    auto *ring = qobject_cast<QComboBox *>(uitest::control(osciloscop, OSCILOSCOP_BAZA_TIMP));
+    ASSERT_NE(ring, nullptr);
+    ring->setCurrentIndex(item);
+}
 
 void playSignal(const std::vector<double> &left, const std::vector<double> &right, int bits)
 {

@@ -32,6 +32,10 @@ std::vector<double> tones(const std::vector<Tone> &list, int frames = 2048);
 // unless `follows`.
 void recordForAnalyser(const std::vector<double> &left, const std::vector<double> &right, bool follows,
                        const std::function<void()> &afterEach);
+// One oscilloscope display tick now, on the latest block: what it draws comes from the buffers as they are.
+void displayNow();
+// Chooses an oscilloscope time base item as the user does, on the ring itself (0: by zoom).
+void chooseTimeBase(int item);
 // Loops the two channels on the output, in `bits` bits, until stopSignal (or the next playSignal).
 void playSignal(const std::vector<double> &left, const std::vector<double> &right, int bits = BITI_ESANTION);
 // Stops and closes the output: the input hears silence.

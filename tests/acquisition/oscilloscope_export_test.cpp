@@ -3,7 +3,8 @@
 // screen draws; a frozen screen is saved as shown, not as the latest block; both kinds saved through the
 // File menu alike: a name typed without an extension gets the kind's, a link keeps pointing at the file it
 // names, long names fit, and a file that cannot be written (missing folder, full or read-only disk) is
-// named with the system's reason in a message box while the old file stays whole.
+// named with the system's reason in a message box while the old file stays whole; a screen longer than a
+// block is saved whole, every frame as recorded.
 #include "oscilloscope_fixture.h"
 #include "osciloscop_export.h"
 #include "rezolutie.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +218,108 @@ TEST_F(OscilloscopeExport, FilesThatCannotBeWrittenAreRefusedWithOneLine)
         << "the system's reason behind Wavora's refusal: " << printed;
     EXPECT_EQ(access((missing + ".wav").c_str(), F_OK), -1);
 }
+
+// A screen longer than a block, as the time base and Roll make it.
+struct LongScreen {
+    const char *name;
+    int timeBaseItem;
+    double msPerDivision;
+    int roll;
+};
+
+void PrintTo(const LongScreen &value, std::ostream *out) { *out << value.name; }
+
+class LongScreens : public OscilloscopeExport, public ::testing::WithParamInterface<LongScreen> {
+protected:
+    void TearDown() override
+    {
+        SetCtrlVal(osciloscop, OSCILOSCOP_RULARE, 0);
+        chooseTimeBase(0);
+        OscilloscopeExport::TearDown();
+    }
+};
+
+// A synthesised recording whose every frame tells its number (channel 1 counts to 251, channel 2 the
+// rounds of channel 1, up to 241): the WAV and CSV files hold every frame of the screen drawn, each as
+// recorded, in order and none missing, the CSV with each sample's time on the screen and the math trace
+// (channel 1 - channel 2) beside them; frozen, they hold that screen while the recording goes on.
+TEST_P(LongScreens, TraceFilesHoldEveryFrameOfTheScreen)
+{
+    const LongScreen &screen = GetParam();
+    const int samples = static_cast<int>(std::lround(screen.msPerDivision / 1000.0 * 10 * RATA_ESANTIONARE));
+    ASSERT_GT(samples, LUNGIME_BLOC);
+    chooseTimeBase(screen.timeBaseItem);
+    SetCtrlVal(osciloscop, OSCILOSCOP_RULARE, screen.roll);
+    SetCtrlVal(osciloscop, OSCILOSCOP_MATH_OPERATIE, 2);
+    displayNow();  // the recording is kept from the first screen at this time base
+
+    // Untriggered, screens follow one another from frame 0 of the count; rolling, the screen ends at the
+    // latest frame. The recording ends with the block that makes a whole screen.
+    const double first = static_cast<double>(numarBlocuriAchizitionate) * LUNGIME_BLOC;
+    const double screenStart = std::ceil(first / samples) * samples;
+    const int blocks = static_cast<int>(std::ceil((screenStart + samples - first) / LUNGIME_BLOC));
+    const int frozenBlocks = 3;
+    std::vector<double> left(static_cast<size_t>(blocks + frozenBlocks) * LUNGIME_BLOC);
+    std::vector<double> right(left.size());
+    for (size_t i = 0; i < left.size(); i++) {
+        left[i] = (static_cast<double>(i % 251) - 125.0) / 127.0;
+        right[i] = (static_cast<double>(i / 251 % 241) - 120.0) / 127.0;
+    }
+    for (int block = 0; block < blocks; block++)
+        takeBlock(left, right, block);
+    displayNow();
+    const auto drawn = plots();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_LT(drawn[0].x.size(), static_cast<size_t>(samples)) << "drawn as its peak-detect envelope";
+    const size_t firstFrame = screen.roll ? static_cast<size_t>(blocks) * LUNGIME_BLOC - samples
+                                          : static_cast<size_t>(screenStart - first);
+    uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);
+    for (int block = blocks; block < blocks + frozenBlocks; block++)
+        takeBlock(left, right, block);
+    displayNow();
+
+    const std::string wav = folder + "/screen.wav";
+    const std::string csv = folder + "/screen.csv";
+    ASSERT_EQ(SalveazaBlocAfisatWav(wav.c_str()), 0);
+    ASSERT_EQ(SalveazaBlocAfisatCsv(csv.c_str()), 0);
+    uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);
+
+    int channels = 0, rate = 0, bits = 0, frames = 0;
+    unsigned int bytesRead = 0;
+    std::vector<unsigned char> data(2 * static_cast<size_t>(samples) + 16);
+    ASSERT_EQ(wfReadFrames(wav.c_str(), &channels, &rate, &bits, &frames, data.data(), unsigned(data.size()),
+                           &bytesRead), 0);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(bits, 8);
+    ASSERT_EQ(frames, samples);
+    ASSERT_EQ(bytesRead, 2u * samples);
+    for (size_t k = 0; k < static_cast<size_t>(samples); k++) {
+        ASSERT_EQ(data[2 * k] - 128, std::lround(left[firstFrame + k] * 127.0)) << "frame " << k;
+        ASSERT_EQ(data[2 * k + 1] - 128, std::lround(right[firstFrame + k] * 127.0)) << "frame " << k;
+    }
+
+    const CsvTable table = readCsv(csv);
+    EXPECT_EQ(table.header, "time (s),channel 1 (FS),channel 2 (FS),math channel 1 - channel 2 (FS)");
+    ASSERT_EQ(table.rows.size(), static_cast<size_t>(samples));
+    for (size_t k = 0; k < table.rows.size(); k++) {
+        const auto &row = table.rows[k];
+        ASSERT_EQ(row.size(), 4u) << "row " << k;
+        ASSERT_NEAR(row[0], k / RATA_ESANTIONARE, 1e-8) << "row " << k;  // nine digits
+        ASSERT_NEAR(row[1], left[firstFrame + k], 1e-8) << "row " << k;
+        ASSERT_NEAR(row[2], right[firstFrame + k], 1e-8) << "row " << k;
+        ASSERT_NEAR(row[3], left[firstFrame + k] - right[firstFrame + k], 1e-8) << "row " << k;
+    }
+    // The screen's last point is its last sample, drawn at its time (in s at these time bases).
+    EXPECT_NEAR(table.rows.back()[0], drawn[0].x.back(), 1e-8);
+    EXPECT_NEAR(table.rows.back()[1], drawn[0].y.back(), 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeBases, LongScreens,
+                         ::testing::Values(LongScreen{"HundredMsPerDivision", 11, 100.0, 0},
+                                           LongScreen{"OneSecondPerDivision", 14, 1000.0, 0},
+                                           LongScreen{"HundredMsPerDivisionRolling", 11, 100.0, 1}),
+                         [](const ::testing::TestParamInfo<LongScreen> &info) { return std::string(info.param.name); });
 
 // The two kinds of trace file, as the File menu saves them.
 struct TraceKind {

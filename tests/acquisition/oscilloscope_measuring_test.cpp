@@ -59,9 +59,6 @@ Shown shownMeasurements(int control)
     return s;
 }
 
-// One display tick now, on the latest block: what it draws comes from the buffers as they are.
-void displayNow() { CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0); }
-
 double axisMin(QwtPlot::Axis axis)
 {
     return uitest::graph(osciloscop, OSCILOSCOP_GRAPH)->axisScaleDiv(axis).lowerBound();

@@ -9,7 +9,6 @@
 #include "ui_driver.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -34,16 +33,6 @@ QString labelText(int control)
 {
     auto *label = qobject_cast<QLabel *>(uitest::control(osciloscop, control));
     return label ? label->text() : QString();
-}
-
-void displayNow() { CallTimerAfisOsc(osciloscop, OSCILOSCOP_TIMER_AFIS, EVENT_TIMER_TICK, nullptr, 0, 0); }
-
-// Chooses a time base item as the user does, on the ring itself.
-void chooseTimeBase(int item)
-{
-    auto *ring = qobject_cast<QComboBox *>(uitest::control(osciloscop, OSCILOSCOP_BAZA_TIMP));
-    ASSERT_NE(ring, nullptr);
-    ring->setCurrentIndex(item);
 }
 
 bool dimmed(int control) { return !uitest::control(osciloscop, control)->isEnabled(); }
