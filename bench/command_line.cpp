@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: bench [--input NAME] [--output NAME] [Qt options]\n"
+const char kUsage[] = "Usage: bench [--input NAME] [--output NAME] [--panels DIR] [Qt options]\n"
                       "       bench --help | --version\n";
 
 const char kHelp[] =
@@ -25,6 +25,8 @@ const char kHelp[] =
     "  --input NAME     record from device NAME for this run (\"loopback\", or an ALSA PCM\n"
     "                   such as default or plughw:1,0); the main panel's choice is kept\n"
     "  --output NAME    play on device NAME for this run, likewise\n"
+    "  --panels DIR     read the panel files from DIR instead of those installed (edited\n"
+    "                   copies, say)\n"
     "  Qt's own options are understood too: -platform NAME, -style NAME, -reverse ...\n"
     "\n"
     "Environment:\n"
@@ -69,7 +71,7 @@ QStringList withoutQtOptions(int argc, char *argv[])
 LinieComanda refused(const QString &reason)
 {
     std::fprintf(stderr, "bench: %s\n%s", reason.toLocal8Bit().constData(), kUsage);
-    return {false, EXIT_BAD_COMMAND_LINE, {}, {}};
+    return {false, EXIT_BAD_COMMAND_LINE, {}, {}, {}};
 }
 
 }  // namespace
@@ -82,24 +84,28 @@ LinieComanda CitesteLiniaDeComanda(int argc, char *argv[])
     const QCommandLineOption version({"v", "version"}, "");
     const QCommandLineOption input("input", "", "NAME");
     const QCommandLineOption output("output", "", "NAME");
-    parser.addOptions({help, version, input, output});
+    const QCommandLineOption panels("panels", "", "DIR");
+    parser.addOptions({help, version, input, output, panels});
     if (!parser.parse(withoutQtOptions(argc, argv)))
         return refused(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return refused("unexpected argument '" + parser.positionalArguments().first() + "'");
     if (parser.isSet(help)) {
         std::printf("%s\n%s", kUsage, kHelp);
-        return {false, 0, {}, {}};
+        return {false, 0, {}, {}, {}};
     }
     if (parser.isSet(version)) {
         std::printf("%s\n", TextVersiune().c_str());
-        return {false, 0, {}, {}};
+        return {false, 0, {}, {}, {}};
     }
     for (const QCommandLineOption *device : {&input, &output}) {
         if (parser.isSet(*device) && parser.value(*device).isEmpty())
             return refused("--" + device->names().first() + " needs a device name");
     }
-    return {true, 0, parser.value(input).toStdString(), parser.value(output).toStdString()};
+    if (parser.isSet(panels) && parser.value(panels).isEmpty())
+        return refused("--panels needs a folder");
+    return {true, 0, parser.value(input).toStdString(), parser.value(output).toStdString(),
+            parser.value(panels).toStdString()};
 }
 
 std::string TextVersiune()

@@ -1,5 +1,5 @@
-// The program's command line: --help, --version, --input NAME and --output NAME; Qt's own options
-// (-platform, -style ...) are left to the user-interface run-time.
+// The program's command line: --help, --version, --input NAME, --output NAME and --panels DIR; Qt's own
+// options (-platform, -style ...) are left to the user-interface run-time.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@ struct LinieComanda {
     int codIesire = 0;
     std::string intrare;  // --input: the input device for this run, "" when not given
     std::string iesire;   // --output: likewise
+    std::string panouri;  // --panels: the folder of the panel files for this run, "" when not given
 };
 
 // Exit code of a command line the program does not accept.

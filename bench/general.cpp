@@ -101,6 +101,8 @@ int benchMain(int argc, char *argv[])
         return linie.codIesire;
     if (InitUIRunTimeEx(nullptr, argv, nullptr) == 0)
         return -1;
+    if (!linie.panouri.empty())
+        SetPanelFolder(linie.panouri.c_str());
     SetAboutText((TextVersiune() + "\nA PC sound card as oscilloscope, spectrum analyser and generators.\n"
                   "Licence: " + LICENTA + " (the LICENSE file beside the user guide).").c_str());
     bench = LoadPanel(0, "general.uir", 1);

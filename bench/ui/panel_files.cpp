@@ -1,5 +1,6 @@
 // Panel file and user guide search (see panel_files.h).
 #include "panel_files.h"
+#include "userint.h"
 
 #include <climits>
 #include <sys/stat.h>
@@ -24,18 +25,19 @@ bool isRegularFile(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string chosenPanelFolder;  // set by SetPanelFolder; empty: the folders beside the program
+
 }  // namespace
 
-std::string &replacementPanelFolder()
+void SetPanelFolder(const char *folder)
 {
-    static std::string folder;
-    return folder;
+    chosenPanelFolder = folder ? folder : "";
 }
 
 std::vector<std::string> panelFolders()
 {
-    if (!replacementPanelFolder().empty())
-        return {replacementPanelFolder()};
+    if (!chosenPanelFolder.empty())
+        return {chosenPanelFolder};
     const std::string program = programFolder();
     return {program + "/panels", program + "/../share/bench/panels"};
 }

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-// The one folder searched instead of those beside the program, when it is not empty.
-std::string &replacementPanelFolder();
-// The folders searched, in order.
+// The folders searched, in order: the one SetPanelFolder chose, else those beside the program.
 std::vector<std::string> panelFolders();
 // The first existing file of that name in the folders (an absolute name as it stands), or empty.
 std::string findPanelFile(const std::string &fileName);

@@ -129,6 +129,10 @@ int WriteSetting(const char *key, const char *value);
 // 1 and its path (made when missing), or 0 and "" when it cannot be made or the path does not fit `size`.
 int GetSettingsFolder(char *path, int size);
 
+// The one folder panel files are read from instead of those beside the program (edited copies of the
+// panels, say); null or "" goes back to those beside the program.
+void SetPanelFolder(const char *folder);
+
 // What Help > About shows on every panel (the program's and its libraries' versions, the licence), one
 // paragraph a line; until it is set, the application's name.
 void SetAboutText(const char *text);

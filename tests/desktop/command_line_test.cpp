@@ -1,6 +1,7 @@
 // The real bench's command line, run as a child without any display: --help and --version answer and
 // exit 0, an option it does not know prints the usage on stderr and exits 2, Qt's own options are let
-// through, and --input / --output reach the main panel.
+// through, --input / --output reach the main panel, and --panels chooses the folder the panels are read
+// from.
 #include "bench_session.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ TEST(CommandLine, HelpShowsUsageOptionsEnvironmentAndExitStatusWithoutADisplay)
         const ProgramRun run = bench({option});
         EXPECT_EQ(run.exitCode, 0) << option << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.rfind("Usage: bench [--input NAME] [--output NAME] [Qt options]\n", 0), 0u) << run.out;
-        for (const char *part : {"Options:", "--input NAME", "--output NAME", "--version", "Environment:",
-                                 "WAVORA_DEVICE", "XDG_CONFIG_HOME", "Exit status:", "  2 ", "  255 "})
+        EXPECT_EQ(run.out.rfind("Usage: bench [--input NAME] [--output NAME] [--panels DIR] [Qt options]\n", 0), 0u)
+            << run.out;
+        for (const char *part : {"Options:", "--input NAME", "--output NAME", "--panels DIR", "--version",
+                                 "Environment:", "WAVORA_DEVICE", "XDG_CONFIG_HOME", "Exit status:", "  2 ", "  255 "})
             EXPECT_NE(run.out.find(part), std::string::npos) << part << " missing from\n" << run.out;
     }
 }
@@ -51,6 +53,7 @@ TEST(CommandLine, WhatItDoesNotUnderstandGivesTheUsageOnStderrAndExitStatus2)
         {{"-x"}, "bench: Unknown option 'x'."},
         {{"--input"}, "bench: Missing value after '--input'."},
         {{"--output", ""}, "bench: --output needs a device name"},
+        {{"--panels", ""}, "bench: --panels needs a folder"},
         {{"stray"}, "bench: unexpected argument 'stray'"},
     };
     for (const auto &refused : cases) {
@@ -68,6 +71,21 @@ TEST(CommandLine, QtOptionsAndTheDeviceOptionsReachTheProgram)
                         {"-style", "Fusion", "--input", "loopback", "-reverse", "--output=loopback"});
     EXPECT_TRUE(sessionPassed(run));
     EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(CommandLine, PanelsComeFromTheFolderGiven)
+{
+    // The panels beside the program are not read once a folder is given: an empty one has no main panel.
+    const Environment loopback = {{"WAVORA_DEVICE", "loopback"}};
+    const ProgramRun fromSource = runBenchSession(BENCH_EXECUTABLE, JOURNEY_DRIVER, "quit", loopback, "/",
+                                                  {"-platform", "offscreen", "--panels", BENCH_PANELS_DIR});
+    EXPECT_TRUE(sessionPassed(fromSource));
+    EXPECT_EQ(fromSource.exitCode, 0);
+
+    const ProgramRun fromEmpty =
+        runProgram(BENCH_EXECUTABLE, {"-platform", "offscreen", "--panels", "/nonexistent-panels"}, loopback, "/", 30);
+    EXPECT_EQ(fromEmpty.exitCode, 255);
+    EXPECT_NE(fromEmpty.err.find("general.uir"), std::string::npos) << fromEmpty.err;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace uitest {
 
 void setPanelFolder(const std::string &folder)
 {
-    replacementPanelFolder() = folder;
+    SetPanelFolder(folder.c_str());
 }
 
 QWidget *panelWindow(int panel)
