@@ -377,16 +377,22 @@ void Traseaza(int traseu, const double *x, const Ecran &ecran, const SetariCanal
         for (double &t : afisat.x)
             t += ecran.primul;
     } else {
-        for (int i = ecran.primul; i <= ecran.capat; i++) {
-            afisat.x.push_back(i);
-            afisat.y.push_back(x[i]);
+        afisat.x.resize(static_cast<size_t>(std::max(numar, 0)));
+        afisat.y.resize(afisat.x.size());
+        for (int k = 0; k < numar; k++) {
+            afisat.x[k] = ecran.primul + k;
+            afisat.y[k] = x[ecran.primul + k];
         }
     }
-    for (size_t k = 0; k < afisat.x.size(); k++) {
+    // Filled by index, not appended to: the loop runs over every sample of every block drawn.
+    const size_t trasate = afisat.x.size();
+    timpTrasat.resize(trasate);
+    valoriTrasate.resize(trasate);
+    for (size_t k = 0; k < trasate; k++) {
         const double esantion = afisat.x[k] - ecran.inceput;
         afisat.x[k] = esantion / RATA_ESANTIONARE;
-        timpTrasat.push_back(esantion * pas);
-        valoriTrasate.push_back(a * afisat.y[k] + b);
+        timpTrasat[k] = esantion * pas;
+        valoriTrasate[k] = a * afisat.y[k] + b;
     }
     const int plot = PlotXY(osciloscop, OSCILOSCOP_GRAPH, timpTrasat.data(), valoriTrasate.data(),
                             static_cast<int>(timpTrasat.size()), VAL_DOUBLE, VAL_DOUBLE, 0, 0, 0, 1, culoare);

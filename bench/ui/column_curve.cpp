@@ -12,21 +12,52 @@
 #include <QRect>
 #include <QVector>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// A pixel position as the curve's own drawing rounds it (halves upward).
-double onPixel(double position) { return std::floor(position + 0.5); }
+// Positions this far from the canvas, in pixels, are left to Qwt's line: within it a pixel position is a
+// whole number an int holds, with room for the rows one beyond a run.
+constexpr double kFar = 1 << 30;
+
+// The pixels of `count` positions on a scale map, rounded as the curve's own drawing rounds them (halves
+// upward), into `pixels`. A linear map's conversion is made here as QwtScaleMap::transform makes it, with
+// its factors in registers, in a loop the compiler can run on several values at once. Returns false where
+// a position is not finite or lies kFar or more away.
+bool pixelsOf(const QwtScaleMap &map, const double *values, int count, int *pixels)
+{
+    thread_local std::vector<double> positions;
+    positions.resize(static_cast<size_t>(count));
+    double *const at = positions.data();
+    if (map.transformation()) {
+        for (int i = 0; i < count; i++)
+            at[i] = map.transform(values[i]);
+    } else {
+        const double p1 = map.p1(), s1 = map.s1();
+        const double factor = map.s1() != map.s2() ? (map.p2() - map.p1()) / (map.s2() - map.s1()) : 1.0;
+        for (int i = 0; i < count; i++)
+            at[i] = p1 + (values[i] - s1) * factor;
+    }
+    bool near = true;
+    for (int i = 0; i < count; i++) {
+        const double half = at[i] + 0.5;
+        near &= std::fabs(half) < kFar;
+        const double held = std::min(kFar, std::max(-kFar, half));  // NaN becomes -kFar
+        const int truncated = static_cast<int>(held);
+        pixels[i] = truncated - (held < truncated);
+    }
+    return near;
+}
 
 // The samples met in one pixel column, one after another: where the trace enters and leaves it, and the
 // rows it spans (top <= bottom, in device rows).
 struct Column {
-    double x;
-    double first, last;
-    double top, bottom;
+    int x;
+    int first, last;
+    int top, bottom;
 };
 
 // Whether the painter draws the curve's line as a solid, opaque, one-pixel line on whole pixels: the only
@@ -54,12 +85,18 @@ void fillRuns(QPainter *painter, const std::vector<QRect> &runs, const QColor &c
 // window's picture, a row apart, costs several times more per pixel than in a small picture kept for it.
 void drawRuns(QPainter *painter, const std::vector<QRect> &runs, const QColor &colour)
 {
-    QRect spanned;
+    if (runs.empty())
+        return;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     qint64 lit = 0;
     for (const QRect &run : runs) {
-        spanned |= run;
+        left = std::min(left, run.left());
+        right = std::max(right, run.left());
+        top = std::min(top, run.top());
+        bottom = std::max(bottom, run.bottom());
         lit += run.height();
     }
+    const QRect spanned(QPoint(left, top), QPoint(right, bottom));
     const bool dense = lit > 0 && lit * 16 >= qint64(spanned.width()) * spanned.height();
     thread_local QImage picture;
     if (dense && (picture.width() < spanned.width() || picture.height() < spanned.height()))
@@ -94,50 +131,66 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
     }
     // Kept for the thread: a curve is drawn at every tick, and allocating these each time costs as much as
     // filling them.
+    thread_local std::vector<double> xsTaken, ysTaken;
+    thread_local std::vector<int> xPixels, yPixels;
     thread_local std::vector<Column> columns;
-    columns.clear();
+    const int count = to - from + 1;
     const double *xs = nullptr;
     const double *ys = nullptr;
     if (const auto *pointers = dynamic_cast<const QwtCPointerData *>(data())) {
-        xs = pointers->xData();
-        ys = pointers->yData();
+        xs = pointers->xData() + from;
+        ys = pointers->yData() + from;
     } else if (const auto *arrays = dynamic_cast<const QwtPointArrayData *>(data())) {
-        xs = arrays->xData().constData();
-        ys = arrays->yData().constData();
-    }
-    for (int i = from; i <= to; i++) {
-        const QPointF sampled = xs ? QPointF(xs[i], ys[i]) : sample(static_cast<size_t>(i));
-        const double x = onPixel(xMap.transform(sampled.x()));
-        const double y = onPixel(yMap.transform(sampled.y()));
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
-            return;
+        xs = arrays->xData().constData() + from;
+        ys = arrays->yData().constData() + from;
+    } else {
+        xsTaken.resize(static_cast<size_t>(count));
+        ysTaken.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; i++) {
+            const QPointF sampled = sample(static_cast<size_t>(from + i));
+            xsTaken[i] = sampled.x();
+            ysTaken[i] = sampled.y();
         }
-        if (!columns.empty() && columns.back().x == x) {
-            Column &column = columns.back();
+        xs = xsTaken.data();
+        ys = ysTaken.data();
+    }
+    xPixels.resize(static_cast<size_t>(count));
+    yPixels.resize(static_cast<size_t>(count));
+    if (!pixelsOf(xMap, xs, count, xPixels.data()) || !pixelsOf(yMap, ys, count, yPixels.data())) {
+        QwtPlotCurve::drawLines(painter, xMap, yMap, canvasRect, from, to);
+        return;
+    }
+    if (columns.size() < static_cast<size_t>(count))
+        columns.resize(static_cast<size_t>(count));
+    Column *const met = columns.data();
+    size_t columnCount = 0;
+    for (int i = 0; i < count; i++) {
+        const int x = xPixels[i], y = yPixels[i];
+        if (columnCount > 0 && met[columnCount - 1].x == x) {
+            Column &column = met[columnCount - 1];
             column.last = y;
             column.top = std::min(column.top, y);
             column.bottom = std::max(column.bottom, y);
         } else {
-            columns.push_back(Column{x, y, y, y, y});
+            met[columnCount++] = Column{x, y, y, y, y};
         }
     }
     // A line between neighbouring columns lights its rows in the column further left, all but the row it
     // ends on in the other: that column's run reaches to the row before it. A line that skips columns is
     // drawn as a line.
     QVector<QLineF> skipping;
-    for (size_t k = 1; k < columns.size(); k++) {
-        Column &left = columns[k - 1];
-        Column &right = columns[k];
-        if (std::fabs(right.x - left.x) > 1.0) {
+    for (size_t k = 1; k < columnCount; k++) {
+        Column &left = met[k - 1];
+        Column &right = met[k];
+        if (std::abs(right.x - left.x) > 1) {
             skipping.append(QLineF(left.x, left.last, right.x, right.first));
             continue;
         }
         Column &further = right.x < left.x ? right : left;
-        const double leaves = &further == &left ? left.last : right.first;  // the line's end in `further`
-        const double ends = &further == &left ? right.first : left.last;
-        const double reach = ends > leaves ? ends - 1.0 : ends + 1.0;
-        if (std::fabs(ends - leaves) >= 2.0) {
+        const int leaves = &further == &left ? left.last : right.first;  // the line's end in `further`
+        const int ends = &further == &left ? right.first : left.last;
+        const int reach = ends > leaves ? ends - 1 : ends + 1;
+        if (std::abs(ends - leaves) >= 2) {
             further.top = std::min(further.top, reach);
             further.bottom = std::max(further.bottom, reach);
         }
@@ -147,12 +200,16 @@ void ColumnCurve::drawLines(QPainter *painter, const QwtScaleMap &xMap, const Qw
     const QRectF bounds = canvasRect.adjusted(-1.0, -1.0, 1.0, 1.0);
     thread_local std::vector<QRect> runs;
     runs.clear();
-    for (const Column &column : columns) {
-        const double top = std::max(column.top, std::floor(bounds.top()));
-        const double bottom = std::min(column.bottom, std::ceil(bounds.bottom()));
-        if (column.x < bounds.left() || column.x > bounds.right() || top > bottom)
+    const int firstRow = static_cast<int>(std::max(std::floor(bounds.top()), -kFar));
+    const int lastRow = static_cast<int>(std::min(std::ceil(bounds.bottom()), kFar));
+    const double left = bounds.left(), right = bounds.right();
+    for (size_t k = 0; k < columnCount; k++) {
+        const Column &column = met[k];
+        const int top = std::max(column.top, firstRow);
+        const int bottom = std::min(column.bottom, lastRow);
+        if (column.x < left || column.x > right || top > bottom)
             continue;
-        runs.push_back(QRect(static_cast<int>(column.x), static_cast<int>(top), 1, static_cast<int>(bottom - top) + 1));
+        runs.push_back(QRect(column.x, top, 1, bottom - top + 1));
     }
     drawRuns(painter, runs, painter->pen().color());
     for (const QLineF &line : skipping) {

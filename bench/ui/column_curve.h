@@ -5,7 +5,8 @@
 // one rectangle, where the line would draw every pixel as many times as segments cross it; a dense trace is
 // gathered in a picture kept for the thread (at most the size of the largest canvas drawn) and laid over the
 // canvas at once. Only a solid, opaque line one pixel wide on whole pixels is drawn this way (it matches
-// the line through every sample to within a row where columns meet); any other is drawn as Qwt draws it.
+// the line through every sample to within a row where columns meet); any other, and a trace with a sample
+// not finite or some billion pixels away, is drawn as Qwt draws it.
 #pragma once
 
 #include <qwt_plot_curve.h>

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <qwt_plot_curve.h>
 #include <qwt_painter.h>
+#include <qwt_point_data.h>
 #include <qwt_scale_map.h>
+#include <qwt_transform.h>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -133,6 +136,82 @@ TEST(ColumnCurve, DrawsOtherLinesAsQwtDoes)
         QwtPlotCurve qwt;
         ColumnCurve runs;
         EXPECT_EQ(drawn(runs, shown, pen), drawn(qwt, shown, pen)) << pen.color().alpha() << " " << pen.style();
+    }
+}
+
+// The same trace handed to the curve as raw pointers, as arrays and as a series of points, whole or a part
+// of it, on a linear and on a logarithmic time axis: every way lights the same pixels.
+TEST(ColumnCurve, LightsTheSamePixelsHoweverTheSamplesAreHeld)
+{
+    struct Way {
+        const char *name;
+        void (*hand)(QwtPlotCurve &, const Trace &);
+    };
+    const Way ways[] = {
+        {"raw pointers",
+         [](QwtPlotCurve &curve, const Trace &shown) {
+             curve.setRawSamples(shown.x.data(), shown.y.data(), static_cast<int>(shown.x.size()));
+         }},
+        {"arrays",
+         [](QwtPlotCurve &curve, const Trace &shown) {
+             curve.setSamples(QVector<double>(shown.x.begin(), shown.x.end()),
+                              QVector<double>(shown.y.begin(), shown.y.end()));
+         }},
+        {"points",
+         [](QwtPlotCurve &curve, const Trace &shown) {
+             QVector<QPointF> points;
+             for (size_t i = 0; i < shown.x.size(); i++)
+                 points.append(QPointF(shown.x[i], shown.y[i]));
+             curve.setSamples(points);
+         }},
+    };
+    QImage blank(317, 203, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::black);
+    for (const bool logarithmic : {false, true}) {
+        for (Trace shown : traces()) {
+            if (logarithmic)  // from 1 on, where the logarithm is finite
+                for (double &x : shown.x)
+                    x += 1.0;
+            const int last = static_cast<int>(shown.x.size()) - 1;
+            for (const auto &[from, to] : {std::pair<int, int>{0, last}, {last / 3, 2 * last / 3}}) {
+                std::vector<QImage> images;
+                for (const Way &way : ways) {
+                    QImage image = blank;
+                    QwtScaleMap xMap, yMap;
+                    if (logarithmic)
+                        xMap.setTransformation(new QwtLogTransform);
+                    xMap.setPaintInterval(0, image.width() - 1);
+                    xMap.setScaleInterval(logarithmic ? 1.0 : 0.0, logarithmic ? 2048 : 2047);
+                    yMap.setPaintInterval(image.height() - 1, 0);
+                    yMap.setScaleInterval(-1.2, 1.2);
+                    ColumnCurve curve;
+                    way.hand(curve, shown);
+                    curve.setPen(QColor(Qt::green), 0);
+                    QPainter painter(&image);
+                    curve.drawSeries(&painter, xMap, yMap, QRectF(image.rect()), from, to);
+                    painter.end();
+                    images.push_back(image);
+                }
+                for (size_t k = 1; k < images.size(); k++)
+                    EXPECT_EQ(images[k], images[0]) << shown.name << " " << ways[k].name << " from " << from
+                                                    << (logarithmic ? " logarithmic" : " linear");
+                EXPECT_NE(images[0], blank) << shown.name << ": nothing drawn";
+            }
+        }
+    }
+}
+
+// A trace with a sample not finite, or so far beyond the canvas that its pixel would not be a whole number
+// the curve keeps, is drawn as Qwt draws it.
+TEST(ColumnCurve, DrawsATraceWithASampleOutOfReachAsQwtDoes)
+{
+    for (const double far : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e12, -1e12}) {
+        Trace shown = traces().front();
+        shown.y[1000] = far;
+        QwtPlotCurve qwt;
+        ColumnCurve runs;
+        EXPECT_EQ(drawn(runs, shown), drawn(qwt, shown)) << far;
     }
 }
 
