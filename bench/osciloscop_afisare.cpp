@@ -15,6 +15,7 @@
 #include "osciloscop_export.h"
 #include "osciloscop_math.h"
 #include "osciloscop_referinte.h"
+#include "rezolutie.h"
 #include "trace_math.h"
 
 #include <algorithm>
@@ -265,7 +266,9 @@ int CautaDeclansare(const EsantioaneCanal &sursa, double nivel, int panta, doubl
 }
 
 // The measurements readout of `n` samples of a channel (`canal` 1 or 2: in its calibrated units), or of the
-// math trace (`unitateMath`), and its frequency alone for the graph's description.
+// math trace (`unitateMath`), and its frequency alone for the graph's description. A channel's levels in
+// more decimals than 8 bits give (16-bit FS) put the duty cycle on a line of its own, so the readout keeps
+// the width of the column beside the screen.
 std::string TextMasuratori(const double *buffer, int n, int canal, const char *unitateMath,
                            std::string &frecventaMasurata)
 {
@@ -284,8 +287,10 @@ std::string TextMasuratori(const double *buffer, int n, int canal, const char *u
     char durata[32] = "duty ---";
     if (m.hasDuty)
         std::snprintf(durata, sizeof durata, "duty %.1f %%", m.duty);
+    const bool dutyPeLinieProprie =
+        !unitateMath && RezolutieBlocAchizitionat().zecimaleFS > RezolutieDe(8).zecimaleFS;
     return std::string(frecventa) + "\nVpp " + nivel(m.peakToPeak) + "  mean " + nivel(m.mean) + "\nRMS " +
-           nivel(m.rmsTotal) + "  AC " + nivel(m.rmsAC) + "  " + durata;
+           nivel(m.rmsTotal) + "  AC " + nivel(m.rmsAC) + (dutyPeLinieProprie ? "\n" : "  ") + durata;
 }
 
 // What the trigger decides for this tick: whether to draw, where the trigger point is (in samples, and as

@@ -1,11 +1,13 @@
 // Panels keep their layout whatever their readouts and messages show: a long message wraps in its place
-// instead of widening its window; the oscilloscope's readouts have their room before they show; the
+// instead of widening its window; the oscilloscope's readouts have their room before they show, the widest
+// each can show (16-bit levels, the math trace's) in every style Debian ships; the
 // analyser's two graphs keep their frequency axes aligned whatever power scale each shows.
 #include "analizor.h"
 #include "forma_wav.h"
 #include "general.h"
 #include "generator.h"
 #include "osciloscop.h"
+#include "osciloscop_math.h"
 #include "uitest.h"
 #include "ui/userint.h"
 #include "ui_driver.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -120,6 +123,45 @@ TEST_F(OscilloscopeLayout, TheWidestMeasurementsMoveNothing)
         expectNothingMoved("a duty cycle on control " + std::to_string(control));
     }
 }
+
+// The widest text each readout can show: 16-bit levels (five decimals, a sample of -32768 beyond full
+// scale; a channel's duty cycle then on a line of its own), level differences across the X-Y screen's ten
+// divisions, and the math trace's measurements of a sum of two such channels with its cursors' ΔV.
+struct WidestReadout {
+    const char *name;
+    int control;
+    const char *text;
+};
+
+void PrintTo(const WidestReadout &value, std::ostream *out) { *out << value.name; }
+
+const WidestReadout widestReadouts[] = {
+    {"SixteenBitChannel1", OSCILOSCOP_MASURATORI_CANAL1,
+     "f 22050.00 Hz  T 1000.0000 ms\nVpp 2.00003 FS  mean -1.00003 FS\nRMS 1.00003 FS  AC 1.00003 FS\nduty 100.0 %"},
+    {"SixteenBitChannel2", OSCILOSCOP_MASURATORI_CANAL2,
+     "f 22050.00 Hz  T 1000.0000 ms\nVpp 2.00003 FS  mean -1.00003 FS\nRMS 1.00003 FS  AC 1.00003 FS\nduty 100.0 %"},
+    {"SixteenBitCursors", OSCILOSCOP_CITIRE_CURSOARE,
+     "Δt1 1000.000 ms\n1/Δt1 22050.00 Hz\nΔt2 1000.000 ms\n1/Δt2 22050.00 Hz\nΔV1 10.00000 FS (-888.8 mV)\n"
+     "ΔV2 10.00000 FS (-888.8 mV)"},
+    {"MathOn", OSCILOSCOP_MASURATORI_MATH,
+     "f 22050.00 Hz  T 1000.0000 ms\nVpp 4.03150 FS²  mean -2.01575 FS²\nRMS 2.01575 FS²  AC 2.01575 FS²  "
+     "duty 100.0 %\nCursors ΔV 8.00000 FS²"},
+};
+
+class OscilloscopeReadouts : public OscilloscopeLayout, public ::testing::WithParamInterface<WidestReadout> {};
+
+// The first 16-bit reading widened the panel once, and the math trace's readout, "Math off" until then,
+// grew the window the first time the trace was switched on.
+TEST_P(OscilloscopeReadouts, TheWidestTextMovesNothing)
+{
+    SetCtrlVal(osciloscop, GetParam().control, GetParam().text);
+    expectNothingMoved(GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widest, OscilloscopeReadouts, ::testing::ValuesIn(widestReadouts),
+                         [](const ::testing::TestParamInfo<WidestReadout> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Where a graph's canvas, and so its frequency axis, starts in the analyser's window.
 int canvasLeft(int graph)
