@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 #include <cstdio>
 #include <qwt_scale_div.h>
@@ -579,6 +581,34 @@ TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
     uitest::click(osciloscop, OSCILOSCOP_CURSOARE);
     EXPECT_FALSE(cursors->isVisible());
     EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "");
+}
+
+// A 16-bit reading of a full-scale square, 10 % duty: levels in five decimals, the duty cycle on a line of
+// its own, and the window as it was with 8-bit readings.
+TEST_F(Oscilloscope, SixteenBitReadingsKeepTheWindowsSize)
+{
+    QWidget *window = uitest::panelWindow(osciloscop);
+    displayNow();
+    QApplication::processEvents();
+    const QSize size = window->size();
+    const QSize minimum = window->minimumSizeHint();
+    struct SixteenBits {
+        SixteenBits() { AlegeBitii(16); }
+        ~SixteenBits() { AlegeBitii(8); }
+    } sixteenBits;
+    for (int i = 0; i < LUNGIME_BLOC; i++) {
+        bufferAchizBinCanal1[i] = bufferAchizBinCanal2[i] = i % 200 < 20 ? 32767 : -32768;
+    }
+    PrimesteBlocAchizitionat(0);
+    displayNow();
+    QApplication::processEvents();
+    const QStringList lines = labelText(OSCILOSCOP_MASURATORI_CANAL1).split('\n');
+    ASSERT_EQ(lines.size(), 4) << labelText(OSCILOSCOP_MASURATORI_CANAL1).toStdString();
+    EXPECT_TRUE(QRegularExpression("^Vpp \\d\\.\\d{5} FS  mean -\\d\\.\\d{5} FS$").match(lines[1]).hasMatch())
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[3], "duty 10.0 %");
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(window->minimumSizeHint(), minimum);
 }
 
 TEST_F(Oscilloscope, PanelFitsIn1024By700AtItsMinimumSize)
