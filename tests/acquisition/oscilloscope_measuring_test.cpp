@@ -529,6 +529,8 @@ void keyOnCanvas(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 
 TEST_F(Oscilloscope, CursorsMeasureTimeAndLevelDifferencesByMouseAndKeys)
 {
+    // A screen at this test's settings first: the graph keeps the axes of the last screen drawn.
+    ASSERT_TRUE(awaitFreshOscilloscope());
     uitest::click(osciloscop, OSCILOSCOP_ASC_ECRAN);  // cursors measure a frozen screen too
     EXPECT_EQ(labelText(OSCILOSCOP_CITIRE_CURSOARE), "");
     uitest::click(osciloscop, OSCILOSCOP_CURSOARE);

@@ -15,7 +15,7 @@ struct Generator {
     const char *file;
     int *handle;
     int *enable;
-    int startStop, state, graph1, graph2, close;
+    int startStop, state, graph1, graph2, hold1, hold2, close;
     void (*periodic)(int panel);
 };
 
@@ -23,11 +23,14 @@ void PrintTo(const Generator &g, std::ostream *out) { *out << g.file; }
 
 const Generator generators[] = {
     {"generator.uir", &generator, &generationEnable, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_GRAPH_CANAL1,
-     GENERATOR_GRAPH_CANAL2, GENERATOR_ON_OFF, SineOnBothChannels},
-    {"MA.uir", &ma, &MAEnable, MA_START_STOP, MA_STARE, MA_GRAPH_CANAL1, MA_GRAPH_CANAL2, MA_ON_OFF,
-     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE>},
-    {"MF_MP.uir", &mfmp, &MFMPEnable, MFMP_START_STOP, MFMP_STARE, MFMP_GRAPH_CANAL1, MFMP_GRAPH_CANAL2, MFMP_ON_OFF,
-     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE>},
+     GENERATOR_GRAPH_CANAL2, GENERATOR_ASC_ECRAN1, GENERATOR_ASC_ECRAN2, GENERATOR_ON_OFF, SineOnBothChannels},
+    {"MA.uir", &ma, &MAEnable, MA_START_STOP, MA_STARE, MA_GRAPH_CANAL1, MA_GRAPH_CANAL2, MA_ASC_CANAL1, MA_ASC_CANAL2,
+     MA_ON_OFF,
+     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE, MA_AMPL_PURT>},
+    {"MF_MP.uir", &mfmp, &MFMPEnable, MFMP_START_STOP, MFMP_STARE, MFMP_GRAPH_CANAL1, MFMP_GRAPH_CANAL2,
+     MFMP_ASC_CANAL1, MFMP_ASC_CANAL2, MFMP_ON_OFF,
+     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE, MFMP_AMPL_PURT,
+                            MFMP_AMPL_MOD>},
 };
 
 class AccessibleGenerator : public ::testing::TestWithParam<Generator> {
@@ -35,8 +38,12 @@ protected:
     void SetUp() override
     {
         OpenPanel(*GetParam().handle, GetParam().file);
-        if (!HasFatalFailure())
-            GetParam().periodic(*GetParam().handle);
+        if (HasFatalFailure())
+            return;
+        GetParam().periodic(*GetParam().handle);
+        // A held graph keeps the buffer drawn before this test's signal.
+        SetSwitch(*GetParam().handle, GetParam().hold1, false);
+        SetSwitch(*GetParam().handle, GetParam().hold2, false);
     }
     void TearDown() override
     {
@@ -101,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Generators, AccessibleGenerator, ::testing::ValuesIn(ge
 TEST(AccessibleFunctionGenerator, GraphDescriptionGivesTheBuffersFrequencyAndLevels)
 {
     OpenPanel(generator, "generator.uir");
+    for (int hold : {GENERATOR_ASC_ECRAN1, GENERATOR_ASC_ECRAN2})
+        SetSwitch(generator, hold, false);
     PickItem(generator, GENERATOR_TIP_SEMNAL_CANAL1, SEMNAL_SINUS);
     TypeAndCommit(generator, GENERATOR_FRECVENTA_CANAL1, 1000.0);
     TypeAndCommit(generator, GENERATOR_AMPLITUDINE_CANAL1, 0.5);

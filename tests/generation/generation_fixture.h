@@ -82,21 +82,26 @@ inline void PickItem(int panel, int control, int index)
 }
 
 // Signals with a frequency to hear and to tell, set whatever an earlier test of the process left chosen
-// (noise, a carrier of 0 Hz or a period longer than the buffer has none): a 1 kHz sine on both of the
-// function generator's channels, or a 107.67 Hz tone modulating a 1033.59 Hz carrier.
+// (noise, a carrier of 0 Hz, a period longer than the buffer or an amplitude of 0 has none): a 1 kHz sine
+// of full amplitude on both of the function generator's channels, or a 107.67 Hz tone modulating a
+// 1033.59 Hz carrier, each of the generator's amplitudes at full scale.
 inline void SineOnBothChannels(int panel)
 {
     for (int channel : {GENERATOR_TIP_SEMNAL_CANAL1, GENERATOR_TIP_SEMNAL_CANAL2})
         PickItem(panel, channel, SEMNAL_SINUS);
     for (int frequency : {GENERATOR_FRECVENTA_CANAL1, GENERATOR_FRECVENTA_CANAL2})
         TypeAndCommit(panel, frequency, 1000.0);
+    for (int amplitude : {GENERATOR_AMPLITUDINE_CANAL1, GENERATOR_AMPLITUDINE_CANAL2})
+        TypeAndCommit(panel, amplitude, 1.0);
 }
 
-template <int Modulating, int Carrier>
+template <int Modulating, int Carrier, int... Amplitudes>
 void ToneModulatingACarrier(int panel)
 {
     TypeAndCommit(panel, Modulating, 107.67);
     TypeAndCommit(panel, Carrier, 1033.59);
+    for (int amplitude : {Amplitudes...})
+        TypeAndCommit(panel, amplitude, 1.0);
 }
 
 inline double Value(int panel, int control)

@@ -23,9 +23,10 @@ const Generator generators[] = {
     {"generator.uir", &generator, GENERATOR_START_STOP, GENERATOR_STARE, GENERATOR_ASC_ECRAN1, GENERATOR_ASC_ECRAN2,
      SineOnBothChannels},
     {"MA.uir", &ma, MA_START_STOP, MA_STARE, MA_ASC_CANAL1, MA_ASC_CANAL2,
-     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE>},
+     ToneModulatingACarrier<MA_FRECVENTA_MODULATOARE, MA_FRECVENTA_PURTATOARE, MA_AMPL_PURT>},
     {"MF_MP.uir", &mfmp, MFMP_START_STOP, MFMP_STARE, MFMP_ASC_CANAL1, MFMP_ASC_CANAL2,
-     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE>},
+     ToneModulatingACarrier<MFMP_FRECVENTA_MODULATOARE, MFMP_FRECVENTA_PURTATOARE, MFMP_AMPL_PURT,
+                            MFMP_AMPL_MOD>},
 };
 
 class GeneratorKeys : public ::testing::TestWithParam<Generator> {
